@@ -1,0 +1,125 @@
+#include "engine/song_model.h"
+
+pptr patterns[kMaxPatterns];
+uint16_t PattCount;
+pattern work_pattern;
+pattern copy_buffer;
+
+namespace {
+constexpr uint16_t kSemitoneFnum[12] = {343, 363, 385, 408, 432, 458,
+                                        485, 514, 544, 577, 611, 647};
+constexpr const char* kSemitoneName[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                           "F#", "G-", "G#", "A-", "A#", "B-"};
+
+constexpr std::array<uint16_t, 97> make_note_tab() {
+    std::array<uint16_t, 97> t{};
+    for (int n = 1; n <= 96; ++n)
+        t[n] = static_cast<uint16_t>(0x2000 | (((n - 1) / 12) << 10) | kSemitoneFnum[(n - 1) % 12]);
+    return t;
+}
+
+constexpr std::array<std::array<char, 4>, 97> make_string_tab() {
+    std::array<std::array<char, 4>, 97> t{};
+    t[0] = {' ', ' ', ' ', 0};
+    for (int n = 1; n <= 96; ++n)
+        t[n] = {kSemitoneName[(n - 1) % 12][0], kSemitoneName[(n - 1) % 12][1],
+                static_cast<char>('0' + (n - 1) / 12), 0};
+    return t;
+}
+
+constexpr std::array<uint16_t, 32> make_ins_tab() {
+    std::array<uint16_t, 32> t{};
+    for (int i = 1; i <= 31; ++i) t[i] = static_cast<uint16_t>(15 * (i - 1));
+    return t;
+}
+} // namespace
+
+const std::array<uint16_t, 97> NoteTab = make_note_tab();
+const std::array<std::array<char, 4>, 97> StringTab = make_string_tab();
+const std::array<uint16_t, 32> InsTab = make_ins_tab();
+
+ins_type Instrument[32];
+PascalString<16> Ins_names[32];
+const ins_type i1 = {1, 0, 0, 0, 0, 240, 240, 0, 0, 63, 63, 0, 0, 0, 0};
+ins_type work_instrument;
+PascalString<16> work_name;
+
+a_type arpeggio;
+a_type acommands;
+
+uint8_t PatternList[128];
+uint8_t PLength;
+uint8_t PRestart;
+uint16_t Order;
+uint8_t Current_speed;
+uint16_t Current_BPM;
+uint16_t current_frames;
+uint8_t mainvol;
+
+uint16_t Current_ins;
+uint16_t Current_Chan;
+uint16_t Current_pattern;
+uint16_t Current_line;
+uint16_t Current_pos;
+uint8_t Current_mode;
+
+bool channel_active[9];
+uint8_t channel_ins[9];
+uint8_t channel_note[9];
+uint8_t channel_note2[9];
+uint8_t channel_vol[9];
+uint8_t channel_vol2[9];
+uint16_t channel_eff[9];
+uint16_t channel_freq[9];
+int16_t channel_fshift[9];
+uint16_t channel_pspeed[9];
+uint16_t channel_pdest[9];
+uint8_t channel_vpos[9];
+uint8_t channel_vspeed[9];
+uint8_t channel_vdepth[9];
+int8_t channel_vsubt[9];
+uint8_t channel_acurpos[9];
+uint8_t channel_aspeed[9];
+int8_t channel_acursp[9];
+uint8_t channel_bars[9];
+uint8_t channel_barsd[9];
+
+uint8_t ausschlag[97];
+uint8_t oldaus[97];
+
+uint16_t l;
+uint16_t count;
+uint16_t play_ptr;
+bool pattern_break;
+uint16_t break_pos;
+bool Position_jump;
+uint16_t new_position;
+volatile uint8_t timer_flag;
+bool play_mode;
+bool trace;
+Playback playback;
+
+uint8_t register_bypass[246];
+uint16_t outs[10];
+uint16_t maxouts[10];
+
+const uint8_t Register_map[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
+const uint8_t arpeggio_table[32] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                    1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1};
+const uint8_t Vibratotab[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
+                                224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
+                                212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
+const char HexChars[33] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
+
+void clear_arp() {
+    std::memset(arpeggio, 0, sizeof arpeggio);
+    std::memset(acommands, 0, sizeof acommands);
+}
+
+void clear_instruments() {
+    for (int i = 1; i <= 31; ++i) {
+        std::memcpy(Instrument[i], i1, inssize);
+        Ins_names[i].set("");
+    }
+    clear_arp();
+}

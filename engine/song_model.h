@@ -1,0 +1,141 @@
+#pragma once
+// The song in memory and the playback state of the nine voices: program-wide data, one
+// instance each, zero at start unless a start value is given.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// A string of at most N characters with its length byte in front, as stored in files.
+template <int N> struct PascalString {
+    uint8_t length = 0;
+    char chars[N] = {};
+    std::string str() const { return std::string(chars, length > N ? N : length); }
+    void set(std::string_view s) {
+        length = static_cast<uint8_t>(s.size() > N ? N : s.size());
+        std::memset(chars, 0, N);
+        std::memcpy(chars, s.data(), length);
+    }
+};
+
+// --- patterns -----------------------------------------------------------------------------
+struct data_type {
+    uint8_t note;   // 0 = none, 1..96 = C-0 .. B-7
+    uint8_t ins;    // 0 = none, 1..31
+    uint8_t effect; // 0..15
+    uint8_t p1;     // high parameter digit 0..15
+    uint8_t p2;     // low parameter digit 0..15
+};
+using line_type = data_type[9];
+using pattern = line_type[64];
+using pptr = pattern*;
+static_assert(sizeof(data_type) == 5 && sizeof(line_type) == 45 && sizeof(pattern) == 2880);
+
+constexpr int kMaxPatterns = 64;
+extern pptr patterns[kMaxPatterns];
+extern uint16_t PattCount;
+extern pattern work_pattern;
+extern pattern copy_buffer;
+
+// --- notes --------------------------------------------------------------------------------
+// Frequency word of each note (bit 13 key-on, bits 10..12 block, bits 0..9 F-number).
+extern const std::array<uint16_t, 97> NoteTab;
+// Three-character name of each note ("C-0" .. "B-7", entry 0 three blanks), NUL-terminated.
+extern const std::array<std::array<char, 4>, 97> StringTab;
+constexpr uint16_t Okt1 = 0x2000, Okt2 = 0x2400, Okt3 = 0x2800, Okt4 = 0x2C00, Okt5 = 0x3000,
+                   Okt6 = 0x3400, Okt7 = 0x3800, Okt8 = 0x3C00;
+
+// --- instruments --------------------------------------------------------------------------
+constexpr int inssize = 15;
+using ins_type = uint8_t[inssize];
+extern ins_type Instrument[32];            // index 1..31 used; 0 is never an instrument
+extern const std::array<uint16_t, 32> InsTab;          // byte offset 15 * (i - 1) of instrument i, 1..31
+extern PascalString<16> Ins_names[32];     // index 1..31
+extern const ins_type i1;                  // the default (silent) instrument
+extern ins_type work_instrument;
+extern PascalString<16> work_name;
+
+// --- arpeggio tables ----------------------------------------------------------------------
+using a_type = uint8_t[256];
+extern a_type arpeggio;
+extern a_type acommands;
+
+// --- order list and song header -----------------------------------------------------------
+extern uint8_t PatternList[128];
+extern uint8_t PLength;
+extern uint8_t PRestart;
+extern uint16_t Order;
+extern uint8_t Current_speed;
+extern uint16_t Current_BPM;
+extern uint16_t current_frames;
+extern uint8_t mainvol;
+
+// --- editor cursor state used by the engine's callers -------------------------------------
+extern uint16_t Current_ins;
+extern uint16_t Current_Chan;
+extern uint16_t Current_pattern;
+extern uint16_t Current_line;
+extern uint16_t Current_pos;
+extern uint8_t Current_mode;
+
+// --- per-channel playback state -----------------------------------------------------------
+extern bool channel_active[9];
+extern uint8_t channel_ins[9];
+extern uint8_t channel_note[9];
+extern uint8_t channel_note2[9];
+extern uint8_t channel_vol[9];
+extern uint8_t channel_vol2[9];
+extern uint16_t channel_eff[9];
+extern uint16_t channel_freq[9];
+extern int16_t channel_fshift[9];
+extern uint16_t channel_pspeed[9];
+extern uint16_t channel_pdest[9];
+extern uint8_t channel_vpos[9];
+extern uint8_t channel_vspeed[9];
+extern uint8_t channel_vdepth[9];
+extern int8_t channel_vsubt[9];
+extern uint8_t channel_acurpos[9];
+extern uint8_t channel_aspeed[9];
+extern int8_t channel_acursp[9];
+extern uint8_t channel_bars[9];
+extern uint8_t channel_barsd[9];
+
+// Note analyzer, indexed by note number 1..96 (0 unused).
+extern uint8_t ausschlag[97];
+extern uint8_t oldaus[97];
+
+// --- playback position and control --------------------------------------------------------
+extern uint16_t l;
+extern uint16_t count;
+extern uint16_t play_ptr;
+extern bool pattern_break;
+extern uint16_t break_pos;
+extern bool Position_jump;
+extern uint16_t new_position;
+extern volatile uint8_t timer_flag;
+extern bool play_mode;
+extern bool trace;
+struct time_type {
+    uint8_t minutes, seconds, ticks;
+};
+// The elapsed play time `time`, kept in a struct so it does not collide with the C library's
+// time().
+struct Playback {
+    time_type time;
+};
+extern Playback playback;
+
+// --- chip-side state ----------------------------------------------------------------------
+extern uint8_t register_bypass[246];
+extern uint16_t outs[10];
+extern uint16_t maxouts[10];
+
+// --- constant tables ----------------------------------------------------------------------
+extern const uint8_t Register_map[9];
+extern const uint8_t arpeggio_table[32];
+extern const uint8_t Vibratotab[32];
+extern const char HexChars[33];
+
+void clear_arp();
+void clear_instruments();
