@@ -1,0 +1,17 @@
+#pragma once
+// The tracker's spine: start-up, the main loop, the quit prompt and the exit procedure.
+#include <cstdint>
+#include <string>
+
+extern bool override;       // "-o"/"-O": start without a detected chip
+extern std::string workdir; // the directory current at start
+extern bool edit;           // edit mode (true) or jam mode
+extern bool debug;          // the debug display (32 rows)
+extern char ch;             // the last key code read by the main loop
+extern uint16_t pos;        // highlighted header menu item 0..13
+
+int vemo_main(int argc, char** argv);
+void myexit();
+void Debugger();
+void color(uint8_t n, uint8_t c);
+void empty_ret();
