@@ -80,16 +80,6 @@ static int rhythm_channels(Opl2Chip &chip, int amval, int noise_bit, const Opl2T
     return sum;
 }
 
-static int16_t dac(int sum) {
-    if (sum > 32767) return 32767;
-    if (sum < -32768) return -32768;
-    int m = sum >= 0 ? sum : ~sum;
-    int nb = 0;
-    while (m >> nb) nb++;
-    int drop = nb > 9 ? nb - 9 : 0;
-    return int16_t(sum & ~((1 << drop) - 1));
-}
-
 static int16_t step(Opl2Chip &chip, const Opl2Tables &t) {
     chip.step_count++;
     if (chip.eval_pending || chip.idle_steps == 4096) {
@@ -136,7 +126,7 @@ static int16_t step(Opl2Chip &chip, const Opl2Tables &t) {
             chip.eval_pending = 1;
         }
     }
-    return dac(sum);
+    return opl2_dac(sum);
 }
 
 void opl2_generate(Opl2Chip &chip, int16_t *out, size_t n) {

@@ -20,3 +20,13 @@ constexpr int opl2_timer1_period(uint8_t t1) {
 constexpr int opl2_timer2_period(uint8_t t2) {
     return 16 * (256 - t2);
 }
+
+// The DAC stage: saturation of the mix, or (in range) truncation to ten significant bits.
+inline int16_t opl2_dac(int sum) {
+    if (sum > 32767) return 32767;
+    if (sum < -32768) return -32768;
+    unsigned m = unsigned(sum >= 0 ? sum : ~sum);
+    int nb = m ? 32 - __builtin_clz(m) : 0;
+    int drop = nb > 9 ? nb - 9 : 0;
+    return int16_t(sum & ~((1 << drop) - 1));
+}
