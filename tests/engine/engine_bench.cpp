@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/chip_driver.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "engine_test_support.h"
@@ -37,7 +38,13 @@ void busy_song() {
 
 void BM_play_line_nine_busy_voices(benchmark::State &state) {
     busy_song();
-    for (auto _ : state) play_line();
+    uint64_t writes = 0;
+    for (auto _ : state) {
+        play_line();
+        for (int ch = 0; ch < 9; ++ch) writes += outs[ch];
+    }
+    state.counters["writes_per_tick"] =
+        benchmark::Counter(static_cast<double>(writes) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_play_line_nine_busy_voices);
 } // namespace
