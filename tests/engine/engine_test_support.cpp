@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/chip_driver.h"
 #include "engine/display_hooks.h"
@@ -17,6 +18,13 @@ const ins_type kPlain = {0x00, 0x01, 0x01, 0xF0, 0xF0, 0x00, 0x00, 0, 0, 0x10, 0
 const ins_type kLevels = {0x00, 0x01, 0x01, 0xF0, 0xF0, 0x00, 0x00, 0, 0, 0x4A, 0x94, 0, 0, 0, 0};
 
 pattern test_patterns[4];
+
+namespace {
+// Test processes run side by side: each traces into a file of its own.
+std::string trace_path(const char *name) {
+    return testing::TempDir() + name + std::to_string(getpid()) + ".txt";
+}
+} // namespace
 
 void engine_reset() {
     static bool started = false;
@@ -73,7 +81,7 @@ void start_pattern(int n, int row) {
 }
 
 std::vector<std::string> play_ticks(int ticks) {
-    std::string path = testing::TempDir() + "engine_trace.txt";
+    std::string path = trace_path("engine_trace_");
     EXPECT_TRUE(chip_trace_begin(path));
     for (int t = 0; t < ticks; ++t) {
         play_line();
@@ -85,11 +93,12 @@ std::vector<std::string> play_ticks(int ticks) {
     std::string line;
     while (std::getline(in, line))
         if (!line.empty()) lines.push_back(line);
+    std::remove(path.c_str());
     return lines;
 }
 
 std::vector<std::string> record_writes(const std::function<void()> &body) {
-    std::string path = testing::TempDir() + "engine_writes.txt";
+    std::string path = trace_path("engine_writes_");
     EXPECT_TRUE(chip_trace_begin(path));
     body();
     chip_trace_end();
@@ -100,6 +109,7 @@ std::vector<std::string> record_writes(const std::function<void()> &body) {
         auto space = line.find(' ');
         if (space != std::string::npos) lines.push_back(line.substr(space + 1));
     }
+    std::remove(path.c_str());
     return lines;
 }
 
