@@ -23,3 +23,5 @@ void myexit();
 void Debugger();
 void color(uint8_t n, uint8_t c);
 void empty_ret();
+// Waits Current_BPM div 20 timer ticks: the rate at which held tempo keys act.
+void key_pause();
