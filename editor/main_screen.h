@@ -13,7 +13,7 @@ void show_on_off(int c);
 void clearline(bool a);
 void hilite(int x, int y, int l);
 void lolite(int x, int y, int l);
-void calcpos(int p, int& x, int& y, int& l);
+void calcpos(int p, int &x, int &y, int &l);
 void position_cursor();
 void show_bpm();
 void init_ausschlag();

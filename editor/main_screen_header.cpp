@@ -12,15 +12,15 @@
 #include "platform/heap.h"
 
 namespace {
-constexpr const char* kTemplateRow1 =
+constexpr const char *kTemplateRow1 =
     "Pattern [@O]rder   0:  0    [@P]lay Song        [@L]oad     [^L]oad Amiga    Cle[@A]r     ";
-constexpr const char* kTemplateRow2 =
+constexpr const char *kTemplateRow2 =
     "L[@E]ngth          0        Play Pa[@T]tern     [@S]ave                      [@C]onfigure ";
-constexpr const char* kTemplateRow3 =
+constexpr const char *kTemplateRow3 =
     "[@R]estart         0        [@I]nstruments..    [^Q]uit                                   ";
-constexpr const char* kTemplateRow5 =
+constexpr const char *kTemplateRow5 =
     "Available Memory:xxxxxxx  [@B]PM: xxx  Calls: xxx.xx / sec.                               ";
-constexpr const char* kTemplateRow6 =
+constexpr const char *kTemplateRow6 =
     "Instrument:    (xxxxxxxxxxxxxxxx)   [@1-@9] Voice on/off               Playtime   :       ";
 
 // Top frame of the pattern view: pattern number place, then per channel a blank, the
@@ -74,9 +74,13 @@ std::string two_digits(unsigned v) {
 }
 } // namespace
 
-void BiosGotoXY(uint8_t x, uint8_t y) { bios_set_cursor(0, y - 1, x - 1); }
+void BiosGotoXY(uint8_t x, uint8_t y) {
+    bios_set_cursor(0, y - 1, x - 1);
+}
 
-void position_cursor() { BiosGotoXY(static_cast<uint8_t>(Current_pos + 8), 19); }
+void position_cursor() {
+    BiosGotoXY(static_cast<uint8_t>(Current_pos + 8), 19);
+}
 
 void hilite(int x, int y, int l) {
     for (int i = 0; i < l; ++i) put_attr_only(x + i + 1, y + 1, 0x1F);
@@ -86,17 +90,52 @@ void lolite(int x, int y, int l) {
     for (int i = 0; i < l; ++i) put_attr_only(x + i + 1, y + 1, 0x07);
 }
 
-void calcpos(int p, int& x, int& y, int& l) {
+void calcpos(int p, int &x, int &y, int &l) {
     y = p / 4;
     switch (p) {
-    case 0: case 4: case 8: x = 0; l = 16; break;
-    case 1: case 5: case 9: x = 27; l = 18; break;
-    case 2: case 6: case 10: x = 47; l = 9; break;
-    case 3: case 7: x = 59; l = 16; break;
-    case 11: x = 76; y = 0; l = 14; break;
-    case 12: x = 76; y = 1; l = 14; break;
-    case 13: x = 26; y = 4; l = 7; break;
-    default: x = 0; y = 0; l = 0; break; // no such item: nothing is highlighted
+    case 0:
+    case 4:
+    case 8:
+        x = 0;
+        l = 16;
+        break;
+    case 1:
+    case 5:
+    case 9:
+        x = 27;
+        l = 18;
+        break;
+    case 2:
+    case 6:
+    case 10:
+        x = 47;
+        l = 9;
+        break;
+    case 3:
+    case 7:
+        x = 59;
+        l = 16;
+        break;
+    case 11:
+        x = 76;
+        y = 0;
+        l = 14;
+        break;
+    case 12:
+        x = 76;
+        y = 1;
+        l = 14;
+        break;
+    case 13:
+        x = 26;
+        y = 4;
+        l = 7;
+        break;
+    default:
+        x = 0;
+        y = 0;
+        l = 0;
+        break; // no such item: nothing is highlighted
     }
 }
 
@@ -201,9 +240,9 @@ void show_top() {
     TextColor(7);
     TextBackground(0);
     BiosGotoXY(1, 1);
-    const std::string rows[7] = {kTemplateRow1, kTemplateRow2, kTemplateRow3,
-                                 std::string(kScreenColumns, ' '), kTemplateRow5,
-                                 kTemplateRow6, top_frame_row()};
+    const std::string rows[7] = {
+        kTemplateRow1, kTemplateRow2, kTemplateRow3,  std::string(kScreenColumns, ' '),
+        kTemplateRow5, kTemplateRow6, top_frame_row()};
     for (int r = 0; r < 7; ++r) write_at(1, r + 1, rows[r]);
     show_pattern_num();
     show_ins_num();

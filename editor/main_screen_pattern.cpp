@@ -18,7 +18,9 @@ inline uint8_t attr(int background, int foreground) {
     return static_cast<uint8_t>((background << 4) | foreground);
 }
 
-bool row_valid(int l) { return l >= 0 && l < 64; }
+bool row_valid(int l) {
+    return l >= 0 && l < 64;
+}
 } // namespace
 
 void Show_line2(int l, int d) {
@@ -32,7 +34,7 @@ void Show_line2(int l, int d) {
     put_cell(6, d, ' ', attr(b, 9));
     put_cell(7, d, cp437::kDoubleVertical, attr(b, 7));
     for (int c = 0; c < 9; ++c) {
-        const data_type& cell = work_pattern[l][c];
+        const data_type &cell = work_pattern[l][c];
         int x = 8 + 9 * c;
         uint8_t empty = attr(b, channel_active[c] ? 1 : 5);
         uint8_t filled = attr(b, channel_active[c] ? 9 : 5);
@@ -71,7 +73,7 @@ void Show_special_line(int l, int d) {
     s += right_aligned(l, 3);
     s += "  ";
     for (int c = 0; c < 9; ++c) {
-        const data_type& cell = work_pattern[l][c];
+        const data_type &cell = work_pattern[l][c];
         if (cell.note == 0 || cell.note > 96)
             s += "---";
         else
@@ -120,13 +122,13 @@ void show_page(int l) {
 }
 
 void scroll_view_up() {
-    uint8_t* mem = vga_text_memory();
+    uint8_t *mem = vga_text_memory();
     std::memmove(mem + cell_offset(1, 8), mem + cell_offset(1, 9), 10 * kRowBytes);
     std::memmove(mem + cell_offset(1, 20), mem + cell_offset(1, 21), 10 * kRowBytes);
 }
 
 void scroll_view_down() {
-    uint8_t* mem = vga_text_memory();
+    uint8_t *mem = vga_text_memory();
     std::memmove(mem + cell_offset(1, 9), mem + cell_offset(1, 8), 10 * kRowBytes);
     std::memmove(mem + cell_offset(1, 21), mem + cell_offset(1, 20), 10 * kRowBytes);
 }

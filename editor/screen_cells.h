@@ -11,7 +11,9 @@ constexpr int kScreenColumns = 90;
 constexpr int kRowBytes = 2 * kScreenColumns;
 
 // Byte offset of the character of cell (x, y); the attribute follows it.
-constexpr int cell_offset(int x, int y) { return kRowBytes * (y - 1) + 2 * (x - 1); }
+constexpr int cell_offset(int x, int y) {
+    return kRowBytes * (y - 1) + 2 * (x - 1);
+}
 
 inline bool cell_valid(int x, int y) {
     return x >= 1 && y >= 1 && cell_offset(x, y) + 1 < kTextMemorySize;
@@ -27,7 +29,7 @@ inline uint8_t cell_attr(int x, int y) {
 
 inline void put_cell(int x, int y, uint8_t c, uint8_t attr) {
     if (!cell_valid(x, y)) return;
-    uint8_t* p = vga_text_memory() + cell_offset(x, y);
+    uint8_t *p = vga_text_memory() + cell_offset(x, y);
     p[0] = c;
     p[1] = attr;
 }
@@ -43,7 +45,7 @@ inline void put_attr_only(int x, int y, uint8_t attr) {
 // Writes s from (x, y) on; text past column 90 continues on the next row, nothing scrolls.
 inline void put_text(int x, int y, std::string_view s, uint8_t attr) {
     int offset = cell_offset(x, y);
-    uint8_t* mem = vga_text_memory();
+    uint8_t *mem = vga_text_memory();
     for (char c : s) {
         if (offset < 0 || offset + 1 >= kTextMemorySize) return;
         mem[offset] = static_cast<uint8_t>(c);
@@ -62,8 +64,8 @@ inline std::string right_aligned(long v, int width) {
 
 // Code page 437 frame characters.
 namespace cp437 {
-constexpr uint8_t kVertical = 0xB3;       // │
-constexpr uint8_t kDoubleVertical = 0xBA; // ║
+constexpr uint8_t kVertical = 0xB3;         // │
+constexpr uint8_t kDoubleVertical = 0xBA;   // ║
 constexpr uint8_t kDoubleHorizontal = 0xCD; // ═
 constexpr uint8_t kDoubleDownRight = 0xC9;  // ╔
 constexpr uint8_t kDoubleDownLeft = 0xBB;   // ╗
