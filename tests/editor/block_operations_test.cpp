@@ -5,6 +5,7 @@
 #include "editor/main_program.h"
 #include "editor_fixture.h"
 #include "engine/song_model.h"
+#include "platform/vga.h"
 
 namespace {
 using Blocks = Editor;
@@ -78,7 +79,7 @@ TEST_F(Blocks, InvalidBlockPastesNothingButRedraws) {
     std::memset(vga_text_memory() + 180 * 18, 0, 180); // row 19 wiped
     extended(kF4);
     EXPECT_EQ(work_pattern[40][0].note, 0);
-    EXPECT_EQ(row(19).substr(0, 5), cp437("█  40"));
+    EXPECT_EQ(row(19).substr(0, 5), in_cp437("█  40"));
 }
 
 TEST_F(Blocks, CopyIsTakenWhenTheSecondCornerIsMarked) {

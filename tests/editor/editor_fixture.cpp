@@ -97,7 +97,7 @@ void Editor::note_key(uint8_t scan, char c) {
     character(c);
 }
 
-std::string cp437(std::string_view utf8) {
+std::string in_cp437(std::string_view utf8) {
     struct Map {
         const char *u;
         char c;

@@ -30,4 +30,4 @@ class Editor : public testing::Test {
 };
 
 // Converts text with box-drawing characters (UTF-8) to code page 437 bytes.
-std::string cp437(std::string_view utf8);
+std::string in_cp437(std::string_view utf8);

@@ -5,6 +5,7 @@
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
+#include "editor/screen_cells.h"
 #include "editor_fixture.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"

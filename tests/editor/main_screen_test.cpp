@@ -2,12 +2,14 @@
 #include <cstring>
 #include <string>
 
+#include "editor/keyboard_input.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
 #include "editor_fixture.h"
 #include "engine/song_model.h"
 #include "platform/heap.h"
+#include "platform/vga.h"
 
 namespace {
 using MainScreen = Editor;
@@ -22,8 +24,9 @@ std::string memory_field() {
     return std::string(7 - s.size(), ' ') + s;
 }
 
-const std::string kEmptyRow = cp437(" ║    ║        │        │        │        │        │        │"
-                                    "        │        │        ║  ");
+const std::string kEmptyRow =
+    in_cp437(" ║    ║        │        │        │        │        │        │"
+             "        │        │        ║  ");
 
 TEST_F(MainScreen, HeaderRowsCharacterForCharacter) {
     Ins_names[1].set("Bass drum");
@@ -43,12 +46,12 @@ TEST_F(MainScreen, HeaderRowsCharacterForCharacter) {
               padded("Available Memory:" + memory_field() + "  [@B]PM: 125  Calls:  50.00 / sec."));
     EXPECT_EQ(row(6), "Instrument: 01 (Bass drum       )   [@1-@9] Voice on/off   Oktave:  2"
                       "  Playtime 00:00     ");
-    EXPECT_EQ(row(7), cp437(" ╔ 07 ╦ 1 ═════╤ 2 ═════╤ 3 ═════╤ 4 ═════╤ 5 ═════╤ 6 ═════╤ "
-                            "7 ═════╤ 8 ═════╤ 9 ═════╗  "));
-    EXPECT_EQ(row(31), cp437(" ╠════╬════════╪════════╪════════╪════════╪════════╪════════╪"
-                             "════════╪════════╪════════╣  "));
-    EXPECT_EQ(row(32), cp437(" ║    ║        │        │        │        │        │        │"
-                             "        │        │        ║  "));
+    EXPECT_EQ(row(7), in_cp437(" ╔ 07 ╦ 1 ═════╤ 2 ═════╤ 3 ═════╤ 4 ═════╤ 5 ═════╤ 6 ═════╤ "
+                               "7 ═════╤ 8 ═════╤ 9 ═════╗  "));
+    EXPECT_EQ(row(31), in_cp437(" ╠════╬════════╪════════╪════════╪════════╪════════╪════════╪"
+                                "════════╪════════╪════════╣  "));
+    EXPECT_EQ(row(32), in_cp437(" ║    ║        │        │        │        │        │        │"
+                                "        │        │        ║  "));
     EXPECT_EQ(current_frames, 50);
     // Item 0 is highlighted, the rest of the header is light grey on black.
     for (int x = 1; x <= 16; ++x) EXPECT_EQ(attr(x, 1), 0x1F) << x;
@@ -84,10 +87,16 @@ TEST_F(MainScreen, MenuItemsHighlightWherePosSays) {
         off();
         pos = c.p;
         on();
-        EXPECT_EQ(attr(c.x, c.y + 1), 0x07) << c.p; // the cell before the item
+        if (c.x > 0) {
+            EXPECT_EQ(attr(c.x, c.y + 1), 0x07) << c.p; // the cell before the item
+        }
         for (int i = 0; i < c.l; ++i) EXPECT_EQ(attr(c.x + 1 + i, c.y + 1), 0x1F) << c.p;
-        if (c.x + c.l < 90) EXPECT_EQ(attr(c.x + c.l + 1, c.y + 1), 0x07) << c.p;
-        if (c.p != 0) EXPECT_EQ(attr(1, 1), 0x07) << c.p;
+        if (c.x + c.l < 90) {
+            EXPECT_EQ(attr(c.x + c.l + 1, c.y + 1), 0x07) << c.p;
+        }
+        if (c.p != 0) {
+            EXPECT_EQ(attr(1, 1), 0x07) << c.p;
+        }
     }
 }
 
@@ -97,19 +106,19 @@ TEST_F(MainScreen, PageZeroAndPageSixtyThree) {
     work_pattern[52][4] = {1, 0, 12, 3, 0};
     show_page(0);
     for (int y = 8; y <= 18; ++y) EXPECT_EQ(row(y), kEmptyRow) << y;
-    EXPECT_EQ(row(19), cp437("█   0  C-301000 ---00000 ---00000 ---00000 ---00000 ---00000 "
-                             "---00000 ---00000 ---00000   "));
-    std::string row1 = cp437(" ║  1 ║---00000│---00000│---00000│---00000│---00000│---00000│"
-                             "---00000│---00000│---00000║  ");
+    EXPECT_EQ(row(19), in_cp437("█   0  C-301000 ---00000 ---00000 ---00000 ---00000 ---00000 "
+                                "---00000 ---00000 ---00000   "));
+    std::string row1 = in_cp437(" ║  1 ║---00000│---00000│---00000│---00000│---00000│---00000│"
+                                "---00000│---00000│---00000║  ");
     row1[3] = '\0'; // the tens place of rows below 10 is character 0
     EXPECT_EQ(row(20), row1);
-    EXPECT_EQ(row(30), cp437(" ║ 11 ║---00000│---00000│---00000│---00000│---00000│---00000│"
-                             "---00000│---00000│B-71FFFF║  "));
+    EXPECT_EQ(row(30), in_cp437(" ║ 11 ║---00000│---00000│---00000│---00000│---00000│---00000│"
+                                "---00000│---00000│B-71FFFF║  "));
     show_page(63);
-    EXPECT_EQ(row(8), cp437(" ║ 52 ║---00000│---00000│---00000│---00000│C-000C30│---00000│"
-                            "---00000│---00000│---00000║  "));
+    EXPECT_EQ(row(8), in_cp437(" ║ 52 ║---00000│---00000│---00000│---00000│C-000C30│---00000│"
+                               "---00000│---00000│---00000║  "));
     EXPECT_EQ(row(18).substr(2, 3), " 62");
-    EXPECT_EQ(row(19).substr(0, 7), cp437("█  63  "));
+    EXPECT_EQ(row(19).substr(0, 7), in_cp437("█  63  "));
     for (int y = 20; y <= 30; ++y) EXPECT_EQ(row(y), kEmptyRow) << y;
 }
 

@@ -105,11 +105,11 @@ TEST_F(PatternEditing, MutedChannelIgnoresCharacters) {
 TEST_F(PatternEditing, RowMovesWrapAround) {
     extended(0x48); // Up from row 0
     EXPECT_EQ(Current_line, 63);
-    EXPECT_EQ(row(19).substr(0, 5), cp437("█  63"));
+    EXPECT_EQ(row(19).substr(0, 5), in_cp437("█  63"));
     EXPECT_EQ(row(20), row(30));
     extended(0x50);
     EXPECT_EQ(Current_line, 0);
-    EXPECT_EQ(row(19).substr(0, 5), cp437("█   0"));
+    EXPECT_EQ(row(19).substr(0, 5), in_cp437("█   0"));
 }
 
 TEST_F(PatternEditing, ScrollingMatchesARedrawnPage) {
