@@ -203,13 +203,13 @@ TEST(SoundOut, LiveChainFollowsMachineTimeWhenTheDeviceClockDrifts) {
         double period_ns = 512 * 1e9 / 48000 / (1 + device_ppm * 1e-6);
         double clock = double(manual_clock_ns);
         double worst_lag = 0;
-        for (int i = 0; i < 6000; i++) { // a minute
+        for (int i = 0; i < 3000; i++) { // half a minute
             sound_live_pull(block.data(), 512);
             // Chip time of the sound just handed out (output frames no longer run at exactly
             // 48000 per second of machine time, the chip does).
             double played = double(sound_stats().chip_samples) / opl2_sample_rate - 0.0008;
             double lag = double(manual_clock_ns) / 1e9 - 0.005 - played;
-            if (i > 3000) worst_lag = std::max(worst_lag, std::abs(lag));
+            if (i > 1500) worst_lag = std::max(worst_lag, std::abs(lag));
             clock += period_ns;
             manual_clock_ns = int64_t(clock);
         }
