@@ -4,17 +4,21 @@
 
 #include "engine/chip_driver.h"
 #include "engine/display_hooks.h"
+#include "engine/playback.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
-#include "engine/timer.h"
 #include "engine/voice_control.h"
 
 namespace {
-uint8_t reg(int base, int offset) { return static_cast<uint8_t>(base + offset); }
+uint8_t reg(int base, int offset) {
+    return static_cast<uint8_t>(base + offset);
+}
 
 // Slide offsets accumulate over many rows; they stop at the ends of their 16 bits instead of
 // wrapping round to the other direction.
-int16_t saturate16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+int16_t saturate16(int v) {
+    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
 
 // First tick of a volume slide: the signed step (a non-zero high digit wins and slides down
 // in attenuation, i.e. louder) replaces the parameter byte for the later ticks.
@@ -85,7 +89,8 @@ void effect_slide_down(int ch, uint8_t p) {
 void effect_portamento(int ch, uint8_t p) {
     if (count == 0) {
         if (p != 0) channel_pspeed[ch] = p;
-        if (channel_note[ch] != 0) channel_pdest[ch] = NoteTab[std::min<uint8_t>(channel_note[ch], 96)];
+        if (channel_note[ch] != 0)
+            channel_pdest[ch] = NoteTab[std::min<uint8_t>(channel_note[ch], 96)];
     }
     execute_portamento(ch);
 }
@@ -93,7 +98,8 @@ void effect_portamento(int ch, uint8_t p) {
 // The comparison takes the sounding word with its key-on bit, and the target always has it:
 // on a released voice the portamento therefore slides upward to the top block.
 void execute_portamento(int ch) {
-    uint16_t cur = static_cast<uint16_t>(register_bypass[0xA0 + ch] + 256 * register_bypass[0xB0 + ch]);
+    uint16_t cur =
+        static_cast<uint16_t>(register_bypass[0xA0 + ch] + 256 * register_bypass[0xB0 + ch]);
     uint16_t dest = channel_pdest[ch];
     uint16_t s = channel_pspeed[ch];
     if (cur == dest) return;
@@ -143,7 +149,9 @@ void effect_release_note(int ch, uint8_t) {
     channel_eff[ch] = 0;
 }
 
-void effect_volume_slide(int ch, uint8_t p) { volume_slide(ch, p); }
+void effect_volume_slide(int ch, uint8_t p) {
+    volume_slide(ch, p);
+}
 
 void effect_position_jump(int ch, uint8_t p) {
     if (count != 0) return;
@@ -154,7 +162,9 @@ void effect_position_jump(int ch, uint8_t p) {
     channel_eff[ch] = 0;
 }
 
-void effect_set_volume(int ch, uint8_t p) { set_volume_both(ch, p); }
+void effect_set_volume(int ch, uint8_t p) {
+    set_volume_both(ch, p);
+}
 
 void effect_pattern_break(int ch, uint8_t p) {
     if (count != 0) return;
@@ -180,19 +190,46 @@ void effect_set_speed(int ch, uint8_t p) {
 
 void run_effect(int ch, uint8_t e, uint8_t p) {
     switch (e) {
-    case 0x0: effect_arpeggio(ch, p); break;
-    case 0x1: effect_slide_up(ch, p); break;
-    case 0x2: effect_slide_down(ch, p); break;
-    case 0x3: effect_portamento(ch, p); break;
-    case 0x4: effect_vibrato(ch, p); break;
-    case 0x5: effect_portamento_volume_slide(ch, p); break;
-    case 0x6: effect_vibrato_volume_slide(ch, p); break;
-    case 0x8: effect_release_note(ch, p); break;
-    case 0xA: effect_volume_slide(ch, p); break;
-    case 0xB: effect_position_jump(ch, p); break;
-    case 0xC: effect_set_volume(ch, p); break;
-    case 0xD: effect_pattern_break(ch, p); break;
-    case 0xF: effect_set_speed(ch, p); break;
-    default: break; // 7, 9, E: nothing
+    case 0x0:
+        effect_arpeggio(ch, p);
+        break;
+    case 0x1:
+        effect_slide_up(ch, p);
+        break;
+    case 0x2:
+        effect_slide_down(ch, p);
+        break;
+    case 0x3:
+        effect_portamento(ch, p);
+        break;
+    case 0x4:
+        effect_vibrato(ch, p);
+        break;
+    case 0x5:
+        effect_portamento_volume_slide(ch, p);
+        break;
+    case 0x6:
+        effect_vibrato_volume_slide(ch, p);
+        break;
+    case 0x8:
+        effect_release_note(ch, p);
+        break;
+    case 0xA:
+        effect_volume_slide(ch, p);
+        break;
+    case 0xB:
+        effect_position_jump(ch, p);
+        break;
+    case 0xC:
+        effect_set_volume(ch, p);
+        break;
+    case 0xD:
+        effect_pattern_break(ch, p);
+        break;
+    case 0xF:
+        effect_set_speed(ch, p);
+        break;
+    default:
+        break; // 7, 9, E: nothing
     }
 }

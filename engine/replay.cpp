@@ -15,7 +15,9 @@ int song_length() {
     return PLength > 128 ? 128 : PLength;
 }
 
-int restart_position() { return PRestart < song_length() ? PRestart : 0; }
+int restart_position() {
+    return PRestart < song_length() ? PRestart : 0;
+}
 
 void load_order_pattern(int pos) {
     int p = pos >= 0 && pos < 128 ? PatternList[pos] : -1;
@@ -28,7 +30,7 @@ void load_order_pattern(int pos) {
 namespace {
 // First tick of a row: notes, instruments and the effect latch of one channel.
 void read_cell(int ch) {
-    const data_type& cell = work_pattern[l][ch];
+    const data_type &cell = work_pattern[l][ch];
     // Numbers outside the tables (a damaged file) count as empty.
     uint8_t note = cell.note <= 96 ? cell.note : 0;
     uint8_t ins = valid_instrument(cell.ins) ? cell.ins : 0;
@@ -54,8 +56,8 @@ void read_cell(int ch) {
 
 // Writes text into text memory at 1-based column x of row y with foreground colour c,
 // keeping each cell's background.
-void put_text(int x, int y, uint8_t c, const char* text) {
-    uint8_t* mem = vga_text_memory();
+void put_text(int x, int y, uint8_t c, const char *text) {
+    uint8_t *mem = vga_text_memory();
     int columns = bda_word(0x4A) != 0 ? bda_word(0x4A) : 90;
     for (int i = 0; text[i] != 0; ++i) {
         int at = ((y - 1) * columns + (x - 1 + i)) * 2;

@@ -5,9 +5,15 @@
 #include "platform/machine.h"
 
 namespace {
-uint8_t op1_of(int ch) { return Register_map[ch]; }
-uint8_t op2_of(int ch) { return static_cast<uint8_t>(Register_map[ch] + 3); }
-uint8_t reg(int base, int offset) { return static_cast<uint8_t>(base + offset); }
+uint8_t op1_of(int ch) {
+    return Register_map[ch];
+}
+uint8_t op2_of(int ch) {
+    return static_cast<uint8_t>(Register_map[ch] + 3);
+}
+uint8_t reg(int base, int offset) {
+    return static_cast<uint8_t>(base + offset);
+}
 
 // Setting up a voice must not interleave with the timer hook stepping the same voice's
 // arpeggio list, so the whole set-up runs with interrupts held off.
@@ -28,7 +34,7 @@ void sound_freq(int ch, uint16_t w) {
 
 // Steps 2 to 4 of an instrument load: arpeggio list restart and the register images apart
 // from the levels.
-void load_registers(const uint8_t* r, int ch) {
+void load_registers(const uint8_t *r, int ch) {
     channel_acurpos[ch] = r[11];
     channel_aspeed[ch] = r[12] == 0 ? 1 : r[12];
     channel_acursp[ch] = 0;
@@ -81,9 +87,13 @@ uint16_t calc_freq_down(int a, uint16_t w) {
     return static_cast<uint16_t>(f | keep);
 }
 
-void Frequenz_up2(int ch, int a) { sound_freq(ch, calc_freq_up(a, channel_freq[ch])); }
+void Frequenz_up2(int ch, int a) {
+    sound_freq(ch, calc_freq_up(a, channel_freq[ch]));
+}
 
-void Frequenz_down2(int ch, int a) { sound_freq(ch, calc_freq_down(a, channel_freq[ch])); }
+void Frequenz_down2(int ch, int a) {
+    sound_freq(ch, calc_freq_down(a, channel_freq[ch]));
+}
 
 void Set_Freq(int ch, uint16_t w) {
     sound_freq(ch, w);
@@ -114,21 +124,20 @@ void Play_Note2(int ch, uint8_t n) {
     channel_fshift[ch] = 0;
 }
 
-void Init_Instrument(const uint8_t* r, int ch, uint8_t i) {
+void Init_Instrument(const uint8_t *r, int ch, uint8_t i) {
     InterruptsHeld held;
     channel_ins[ch] = i;
     load_registers(r, ch);
     channel_vol2[ch] = r[9] % 64;
     Fastwrite(reg(0x40, op1_of(ch)), static_cast<uint8_t>(CalcVol(r[9] % 64) + (r[9] & 0xC0)));
     channel_vol[ch] = r[10] % 64;
-    Fastwrite(reg(0x40, op2_of(ch)),
-              static_cast<uint8_t>(CalcVol(r[10] % 64) + (r[10] & 0xC0)));
+    Fastwrite(reg(0x40, op2_of(ch)), static_cast<uint8_t>(CalcVol(r[10] % 64) + (r[10] & 0xC0)));
 }
 
 void Init_Instrument2(int ch, uint8_t i) {
     if (!valid_instrument(i)) return;
     InterruptsHeld held;
-    const uint8_t* r = Instrument[i];
+    const uint8_t *r = Instrument[i];
     load_registers(r, ch);
     Fastwrite(reg(0x40, op1_of(ch)),
               static_cast<uint8_t>(CalcVol(channel_vol2[ch]) + (r[9] & 0xC0)));
@@ -141,7 +150,7 @@ void my_play(uint8_t n, int ch) {
     InterruptsHeld held;
     uint8_t i = channel_ins[Current_Chan];
     if (valid_instrument(i)) {
-        const uint8_t* r = Instrument[i];
+        const uint8_t *r = Instrument[i];
         if (!play_mode) ausschlag[n] = static_cast<uint8_t>(64 - ((r[9] % 64) + (r[10] % 64)) / 2);
         channel_acurpos[Current_Chan] = r[11];
         channel_aspeed[Current_Chan] = r[12];

@@ -26,11 +26,13 @@ void Play_Note(int ch, uint8_t n);
 void Play_Note2(int ch, uint8_t n);
 
 // Loads record r into voice ch with the record's own levels; channel_ins[ch] := i.
-void Init_Instrument(const uint8_t* r, int ch, uint8_t i);
+void Init_Instrument(const uint8_t *r, int ch, uint8_t i);
 // Loads Instrument[i] into voice ch keeping the voice's current levels.
 void Init_Instrument2(int ch, uint8_t i);
 // A note played from the keyboard on channel Current_Chan (ch is always Current_Chan).
 void my_play(uint8_t n, int ch);
 
 // True when i names an instrument of the table (1..31).
-inline bool valid_instrument(int i) { return i >= 1 && i <= 31; }
+inline bool valid_instrument(int i) {
+    return i >= 1 && i <= 31;
+}
