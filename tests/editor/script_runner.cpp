@@ -4,6 +4,7 @@
 //   check-text ROW COL TEXT    the screen row ROW from column COL shows TEXT (UTF-8, to the
 //                              end of the line)
 //   check-attr ROW COL HH...   the attributes from column COL are HH... (hex, one per cell)
+//   vemo-args ARGS             more arguments for vemo (e.g. --heap 5760)
 // Each check dumps the screen at that point of the script; all checks are compared after
 // vemo has ended. Usage: script_runner VEMO SCRIPT
 #include <sys/wait.h>
@@ -71,6 +72,7 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(dir);
 
     std::vector<Check> checks;
+    std::string args;
     std::ostringstream run;
     std::ifstream in(script);
     std::string line;
@@ -78,6 +80,12 @@ int main(int argc, char **argv) {
         std::istringstream words(line);
         std::string cmd;
         words >> cmd;
+        if (cmd == "vemo-args") {
+            std::string more;
+            std::getline(words, more);
+            args += more;
+            continue;
+        }
         if (cmd != "check-text" && cmd != "check-attr") {
             run << line << "\n";
             continue;
