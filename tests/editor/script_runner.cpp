@@ -103,8 +103,8 @@ int main(int argc, char **argv) {
     std::string run_path = (dir / "run.txt").string();
     std::ofstream(run_path) << run.str();
 
-    std::string cmd = shell_quote(vemo) + " --headless --script " + shell_quote(run_path) + " > " +
-                      shell_quote((dir / "out.txt").string()) + " 2>&1";
+    std::string cmd = shell_quote(vemo) + " --headless --script " + shell_quote(run_path) + args +
+                      " > " + shell_quote((dir / "out.txt").string()) + " 2>&1";
     int status = std::system(cmd.c_str());
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     int failed = 0;
