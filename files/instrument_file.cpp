@@ -1,0 +1,6 @@
+#include "files/instrument_file.h"
+
+void SaveIns() {}
+bool LoadIns() {
+    return false;
+}

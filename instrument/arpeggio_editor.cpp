@@ -1,0 +1,3 @@
+#include "instrument/arpeggio_editor.h"
+
+void edit_arp() {}
