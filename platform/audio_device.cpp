@@ -1,0 +1,1 @@
+// Sound output: filled in by the sound-output step.

@@ -1,0 +1,26 @@
+#pragma once
+// Lookup tables of the chip model, built once on first use.
+#include <cstdint>
+
+struct Opl2Tables {
+    // Log-sine attenuation (4.8 format) of each waveform at each 10-bit phase index, with the
+    // sign of the output in bit 15.
+    uint16_t wave[4][1024];
+    // Linear magnitude of a total log attenuation L (4.8 format); L stays below 0x1856.
+    int16_t mag[0x1900];
+    // Envelope increment for each rate and pattern index.
+    uint8_t inc[64][8];
+};
+
+const Opl2Tables &opl2_tables();
+
+// Multiplier in half units for each MULT value.
+constexpr uint8_t opl2_mul2[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+// Key scale level base for the top four F-number bits, at block 7.
+constexpr uint8_t opl2_ksl_base[16] = {0,  24, 32, 37, 40, 43, 45, 47,
+                                       48, 50, 51, 52, 53, 54, 55, 56};
+// Operator index (2 * channel + 0 for the modulator, + 1 for the carrier) of each slot offset
+// 00h..1Fh, or -1 where no operator is behind it.
+constexpr int8_t opl2_slot_op[32] = {0,  2,  4,  1,  3,  5,  -1, -1, 6,  8,  10,
+                                     7,  9,  11, -1, -1, 12, 14, 16, 13, 15, 17,
+                                     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

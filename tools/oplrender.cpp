@@ -1,0 +1,113 @@
+// oplrender SCRIPT OUT.s16   renders a chip register script at the native rate as raw signed
+//                            16-bit little-endian mono samples
+// oplrender --bench SCRIPT [SECONDS]
+//                            renders the script repeatedly for about SECONDS of wall time
+//                            (default 3) and prints the throughput
+#include "platform/opl2/opl2.h"
+#include "platform/opl2/opl2_script.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+static int usage() {
+    std::fprintf(stderr, "usage: oplrender SCRIPT OUT.s16\n"
+                         "       oplrender --bench SCRIPT [SECONDS]\n");
+    return 2;
+}
+
+static bool write_le16(std::FILE *f, const int16_t *s, size_t n) {
+    unsigned char buf[8192];
+    while (n > 0) {
+        size_t k = n < sizeof buf / 2 ? n : sizeof buf / 2;
+        for (size_t i = 0; i < k; i++) {
+            buf[2 * i] = uint8_t(uint16_t(s[i]) & 0xFF);
+            buf[2 * i + 1] = uint8_t(uint16_t(s[i]) >> 8);
+        }
+        if (std::fwrite(buf, 2, k, f) != k) return false;
+        s += k;
+        n -= k;
+    }
+    return true;
+}
+
+static int render(const Opl2Script &script, const char *out_path) {
+    std::FILE *f = std::fopen(out_path, "wb");
+    if (!f) {
+        std::perror(out_path);
+        return 1;
+    }
+    static Opl2Chip chip;
+    opl2_reset(chip);
+    std::vector<int16_t> buf(65536);
+    bool ok = true;
+    for (const Opl2ScriptCommand &c : script.commands) {
+        if (c.write) {
+            opl2_write(chip, c.reg, c.val);
+            continue;
+        }
+        for (uint32_t left = c.samples; left > 0 && ok;) {
+            uint32_t k = left < buf.size() ? left : uint32_t(buf.size());
+            opl2_generate(chip, buf.data(), k);
+            ok = write_le16(f, buf.data(), k);
+            left -= k;
+        }
+    }
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "oplrender: cannot write %s\n", out_path);
+        return 1;
+    }
+    return 0;
+}
+
+static int bench(const Opl2Script &script, const char *name, double seconds) {
+    if (script.total_samples == 0) {
+        std::fprintf(stderr, "oplrender: %s produces no samples\n", name);
+        return 1;
+    }
+    static Opl2Chip chip;
+    std::vector<int16_t> out;
+    using clock = std::chrono::steady_clock;
+    opl2_script_render(script, chip, out); // warm-up
+    double best = 0, total = 0;
+    int runs = 0;
+    auto start = clock::now();
+    do {
+        auto t0 = clock::now();
+        opl2_script_render(script, chip, out);
+        double dt = std::chrono::duration<double>(clock::now() - t0).count();
+        best = runs == 0 || dt < best ? dt : best;
+        total += dt;
+        runs++;
+    } while (std::chrono::duration<double>(clock::now() - start).count() < seconds);
+    double n = double(script.total_samples);
+    std::printf("%s: %.0f samples, %d runs\n", name, n, runs);
+    std::printf("mean: %.2f million samples/s, %.0f x real time\n", n * runs / total / 1e6,
+                n * runs / total / opl2_sample_rate);
+    std::printf("best: %.2f million samples/s, %.0f x real time\n", n / best / 1e6,
+                n / best / opl2_sample_rate);
+    return 0;
+}
+
+int main(int argc, char **argv) {
+    bool bench_mode = argc >= 2 && std::string(argv[1]) == "--bench";
+    if (bench_mode ? (argc < 3 || argc > 4) : argc != 3) return usage();
+    const char *script_path = argv[bench_mode ? 2 : 1];
+    Opl2Script script;
+    std::string error;
+    if (!opl2_script_load(script_path, script, error)) {
+        std::fprintf(stderr, "oplrender: %s\n", error.c_str());
+        return 1;
+    }
+    if (!bench_mode) return render(script, argv[2]);
+    double seconds = 3;
+    if (argc == 4) {
+        char *end;
+        seconds = std::strtod(argv[3], &end);
+        if (*end || !(seconds > 0 && seconds < 3600)) return usage();
+    }
+    return bench(script, script_path, seconds);
+}
