@@ -1,0 +1,229 @@
+#include "files/song_file.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/heap.h"
+
+static_assert(sizeof(PascalString<16>) == 17, "a stored name is a length byte and 16 characters");
+static_assert(sf_tracks == sf_voicemask + 2 && sf_voicemask == sf_trackorder + 576);
+
+namespace {
+using Track = std::array<uint8_t, sf_track_size>;
+
+void put16(std::vector<uint8_t> &out, size_t at, uint16_t v) {
+    out[at] = static_cast<uint8_t>(v & 0xFF);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+uint16_t get16(const uint8_t *p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// The pool of distinct non-empty tracks in order of first appearance.
+struct TrackPool {
+    std::vector<Track> tracks;
+    uint8_t trackorder[64][9] = {};
+};
+
+// Finds or adds the track of channel c in the packed pattern `buffer` (27 bytes per row).
+// Returns false when a 256th distinct track would be needed.
+bool analyze_track(TrackPool &pool, const uint8_t *buffer, int t, int c) {
+    Track track;
+    for (int row = 0; row < 64; ++row) std::memcpy(&track[3 * row], buffer + 27 * row + 3 * c, 3);
+    bool empty = true;
+    for (uint8_t b : track) empty = empty && b == 0;
+    if (empty) {
+        pool.trackorder[t][c] = 0;
+        return true;
+    }
+    size_t k = 0;
+    while (k < pool.tracks.size() && pool.tracks[k] != track) ++k;
+    if (k == pool.tracks.size()) {
+        if (pool.tracks.size() == sf_max_tracks) return false;
+        pool.tracks.push_back(track);
+    }
+    pool.trackorder[t][c] = static_cast<uint8_t>(k + 1);
+    return true;
+}
+
+// Packs pattern t and registers its nine tracks.
+bool save_patt(TrackPool &pool, int t) {
+    uint8_t buffer[64 * 27] = {};
+    if (patterns[t] != nullptr) {
+        const pattern &p = *patterns[t];
+        for (int row = 0; row < 64; ++row)
+            for (int c = 0; c < 9; ++c) pack_cell(p[row][c], buffer + 27 * row + 3 * c);
+    }
+    for (int c = 0; c < 9; ++c)
+        if (!analyze_track(pool, buffer, t, c)) return false;
+    return true;
+}
+
+uint16_t voice_mask() {
+    uint16_t mask = 0, bit = 32768;
+    for (int c = 0; c < 9; ++c, bit >>= 1)
+        if (channel_active[c]) mask = static_cast<uint16_t>(mask + bit);
+    return mask;
+}
+
+int stored_pattern_count() {
+    return PattCount > kMaxPatterns ? kMaxPatterns : PattCount;
+}
+} // namespace
+
+void pack_cell(const data_type &cell, uint8_t out[3]) {
+    out[0] = static_cast<uint8_t>(cell.note * 2 + (cell.ins >= 16 ? 1 : 0));
+    out[1] = static_cast<uint8_t>(cell.ins * 16 + cell.effect);
+    out[2] = static_cast<uint8_t>(cell.p1 * 16 + cell.p2);
+}
+
+data_type unpack_cell(const uint8_t in[3]) {
+    data_type cell;
+    cell.note = static_cast<uint8_t>(in[0] >> 1);
+    cell.ins = static_cast<uint8_t>((in[0] & 1) * 16 + (in[1] >> 4));
+    cell.effect = static_cast<uint8_t>(in[1] & 15);
+    cell.p1 = static_cast<uint8_t>(in[2] >> 4);
+    cell.p2 = static_cast<uint8_t>(in[2] & 15);
+    return cell;
+}
+
+SongSaveStatus build_song_image(std::vector<uint8_t> &image) {
+    image.clear();
+    // Pack first: a song that needs more tracks than the layout can number is refused before
+    // a single byte exists.
+    TrackPool pool;
+    int count = stored_pattern_count();
+    for (int t = 0; t < count; ++t)
+        if (!save_patt(pool, t)) return SongSaveStatus::too_many_tracks;
+
+    std::vector<uint8_t> out(sf_tracks + sf_track_size * pool.tracks.size(), 0);
+    std::memcpy(&out[sf_identifier], "Vemo", 4);
+    out[sf_version] = sf_current_version;
+    for (int i = 1; i <= 31; ++i)
+        std::memcpy(&out[sf_instruments + 15 * (i - 1)], Instrument[i], 15);
+    std::memcpy(&out[sf_names], &Ins_names[1], sf_names_size);
+    std::memcpy(&out[sf_order], PatternList, 128);
+    put16(out, sf_pattcount, static_cast<uint16_t>(count));
+    out[sf_length] = PLength;
+    out[sf_restart] = PRestart;
+    put16(out, sf_bpm, Current_BPM);
+    std::memcpy(&out[sf_arpeggio], arpeggio, 256);
+    std::memcpy(&out[sf_acommands], acommands, 256);
+    std::memcpy(&out[sf_trackorder], pool.trackorder, sizeof pool.trackorder);
+    put16(out, sf_voicemask, voice_mask());
+    for (size_t k = 0; k < pool.tracks.size(); ++k)
+        std::memcpy(&out[sf_tracks + sf_track_size * k], pool.tracks[k].data(), sf_track_size);
+    image = std::move(out);
+    return SongSaveStatus::ok;
+}
+
+SongSaveStatus write_song_file(const std::string &path) {
+    std::vector<uint8_t> image;
+    SongSaveStatus status = build_song_image(image);
+    if (status != SongSaveStatus::ok) return status;
+
+    // Write beside the target and rename into place: the old file is replaced only by a
+    // complete new one.
+    std::string temp = path + ".tmp~";
+    bool ok = true;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return SongSaveStatus::io_error;
+        out.write(reinterpret_cast<const char *>(image.data()),
+                  static_cast<std::streamsize>(image.size()));
+        out.close();
+        ok = !out.fail();
+    }
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        return SongSaveStatus::io_error;
+    }
+    return SongSaveStatus::ok;
+}
+
+const char *song_save_message(SongSaveStatus status) {
+    switch (status) {
+    case SongSaveStatus::ok:
+        return "";
+    case SongSaveStatus::too_many_tracks:
+        return "Song too big: more than 255 different tracks! - press a key.";
+    case SongSaveStatus::io_error:
+        break;
+    }
+    return "I/O Error! - press a key.";
+}
+
+SongLoadStatus load_version_9(std::istream &in) {
+    if (heap_maxavail() < static_cast<int64_t>(sf_pool_buffer))
+        return SongLoadStatus::not_enough_memory;
+
+    // Everything behind the version byte: the fixed part, the voice mask and at most a
+    // buffer's worth of tracks.
+    constexpr size_t fixed = sf_tracks - sf_instruments;
+    std::vector<uint8_t> data(fixed + sf_pool_buffer);
+    in.read(reinterpret_cast<char *>(data.data()), static_cast<std::streamsize>(data.size()));
+    size_t got = static_cast<size_t>(in.gcount());
+    if (got < fixed) return SongLoadStatus::io_error;
+    auto at = [&](size_t file_offset) { return &data[file_offset - sf_instruments]; };
+    const uint8_t *pool = at(sf_tracks);
+    size_t stored_tracks = (got - fixed) / sf_track_size;
+
+    uint16_t count = get16(at(sf_pattcount));
+    if (count < 1 || count > kMaxPatterns) return SongLoadStatus::io_error;
+    const uint8_t *trackorder = at(sf_trackorder);
+    for (int t = 0; t < count; ++t)
+        for (int c = 0; c < 9; ++c) {
+            uint8_t k = trackorder[9 * t + c];
+            if (k == 0) continue;
+            if (k > stored_tracks) return SongLoadStatus::io_error;
+            for (int row = 0; row < 64; ++row)
+                if (unpack_cell(pool + sf_track_size * (k - 1) + 3 * row).note > 96)
+                    return SongLoadStatus::io_error;
+        }
+
+    // The file is sound: take it over.
+    for (int i = 1; i <= 31; ++i) std::memcpy(Instrument[i], at(sf_instruments + 15 * (i - 1)), 15);
+    std::memcpy(&Ins_names[1], at(sf_names), sf_names_size);
+    // Only two characters of name 30 are stored and name 31 not at all: the names say no more
+    // than the file holds.
+    for (int i = 1; i <= 31; ++i)
+        if (Ins_names[i].length > 16) Ins_names[i].length = 16;
+    if (Ins_names[30].length > 2) Ins_names[30].length = 2;
+    Ins_names[31].set("");
+    std::memcpy(PatternList, at(sf_order), 128);
+    PLength = *at(sf_length);
+    PRestart = *at(sf_restart);
+    Current_BPM = get16(at(sf_bpm));
+    std::memcpy(arpeggio, at(sf_arpeggio), 256);
+    std::memcpy(acommands, at(sf_acommands), 256);
+
+    SongLoadStatus status = SongLoadStatus::ok;
+    PattCount = 0;
+    for (int t = 0; t < count; ++t) {
+        auto *block = static_cast<pptr>(heap_alloc(sizeof(pattern)));
+        if (block == nullptr) {
+            status = SongLoadStatus::out_of_memory;
+            break;
+        }
+        patterns[t] = block;
+        PattCount = static_cast<uint16_t>(t + 1);
+        for (int c = 0; c < 9; ++c) {
+            uint8_t k = trackorder[9 * t + c];
+            for (int row = 0; row < 64; ++row)
+                (*block)[row][c] =
+                    k == 0 ? data_type{} : unpack_cell(pool + sf_track_size * (k - 1) + 3 * row);
+        }
+    }
+    if (PattCount > 0)
+        std::memcpy(work_pattern, patterns[0], sizeof(pattern));
+    else
+        std::memset(work_pattern, 0, sizeof(pattern));
+    return status;
+}
