@@ -1,3 +1,4 @@
+// The writer of the current song file layout (version 9) and the packing of a cell.
 #include "files/song_file.h"
 
 #include <array>
@@ -6,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-
-#include "platform/heap.h"
 
 static_assert(sizeof(PascalString<16>) == 17, "a stored name is a length byte and 16 characters");
 static_assert(sf_tracks == sf_voicemask + 2 && sf_voicemask == sf_trackorder + 576);
@@ -18,10 +17,6 @@ using Track = std::array<uint8_t, sf_track_size>;
 void put16(std::vector<uint8_t> &out, size_t at, uint16_t v) {
     out[at] = static_cast<uint8_t>(v & 0xFF);
     out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-uint16_t get16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 // The pool of distinct non-empty tracks in order of first appearance.
@@ -106,7 +101,7 @@ SongSaveStatus build_song_image(std::vector<uint8_t> &image) {
     out[sf_version] = sf_current_version;
     for (int i = 1; i <= 31; ++i)
         std::memcpy(&out[sf_instruments + 15 * (i - 1)], Instrument[i], 15);
-    std::memcpy(&out[sf_names], &Ins_names[1], sf_names_size);
+    std::memcpy(&out[sf_names], reinterpret_cast<const uint8_t *>(&Ins_names[1]), sf_names_size);
     std::memcpy(&out[sf_order], PatternList, 128);
     put16(out, sf_pattcount, static_cast<uint16_t>(count));
     out[sf_length] = PLength;
@@ -158,72 +153,4 @@ const char *song_save_message(SongSaveStatus status) {
         break;
     }
     return "I/O Error! - press a key.";
-}
-
-SongLoadStatus load_version_9(std::istream &in) {
-    if (heap_maxavail() < static_cast<int64_t>(sf_pool_buffer))
-        return SongLoadStatus::not_enough_memory;
-
-    // Everything behind the version byte: the fixed part, the voice mask and at most a
-    // buffer's worth of tracks.
-    constexpr size_t fixed = sf_tracks - sf_instruments;
-    std::vector<uint8_t> data(fixed + sf_pool_buffer);
-    in.read(reinterpret_cast<char *>(data.data()), static_cast<std::streamsize>(data.size()));
-    size_t got = static_cast<size_t>(in.gcount());
-    if (got < fixed) return SongLoadStatus::io_error;
-    auto at = [&](size_t file_offset) { return &data[file_offset - sf_instruments]; };
-    const uint8_t *pool = at(sf_tracks);
-    size_t stored_tracks = (got - fixed) / sf_track_size;
-
-    uint16_t count = get16(at(sf_pattcount));
-    if (count < 1 || count > kMaxPatterns) return SongLoadStatus::io_error;
-    const uint8_t *trackorder = at(sf_trackorder);
-    for (int t = 0; t < count; ++t)
-        for (int c = 0; c < 9; ++c) {
-            uint8_t k = trackorder[9 * t + c];
-            if (k == 0) continue;
-            if (k > stored_tracks) return SongLoadStatus::io_error;
-            for (int row = 0; row < 64; ++row)
-                if (unpack_cell(pool + sf_track_size * (k - 1) + 3 * row).note > 96)
-                    return SongLoadStatus::io_error;
-        }
-
-    // The file is sound: take it over.
-    for (int i = 1; i <= 31; ++i) std::memcpy(Instrument[i], at(sf_instruments + 15 * (i - 1)), 15);
-    std::memcpy(&Ins_names[1], at(sf_names), sf_names_size);
-    // Only two characters of name 30 are stored and name 31 not at all: the names say no more
-    // than the file holds.
-    for (int i = 1; i <= 31; ++i)
-        if (Ins_names[i].length > 16) Ins_names[i].length = 16;
-    if (Ins_names[30].length > 2) Ins_names[30].length = 2;
-    Ins_names[31].set("");
-    std::memcpy(PatternList, at(sf_order), 128);
-    PLength = *at(sf_length);
-    PRestart = *at(sf_restart);
-    Current_BPM = get16(at(sf_bpm));
-    std::memcpy(arpeggio, at(sf_arpeggio), 256);
-    std::memcpy(acommands, at(sf_acommands), 256);
-
-    SongLoadStatus status = SongLoadStatus::ok;
-    PattCount = 0;
-    for (int t = 0; t < count; ++t) {
-        auto *block = static_cast<pptr>(heap_alloc(sizeof(pattern)));
-        if (block == nullptr) {
-            status = SongLoadStatus::out_of_memory;
-            break;
-        }
-        patterns[t] = block;
-        PattCount = static_cast<uint16_t>(t + 1);
-        for (int c = 0; c < 9; ++c) {
-            uint8_t k = trackorder[9 * t + c];
-            for (int row = 0; row < 64; ++row)
-                (*block)[row][c] =
-                    k == 0 ? data_type{} : unpack_cell(pool + sf_track_size * (k - 1) + 3 * row);
-        }
-    }
-    if (PattCount > 0)
-        std::memcpy(work_pattern, patterns[0], sizeof(pattern));
-    else
-        std::memset(work_pattern, 0, sizeof(pattern));
-    return status;
 }
