@@ -11,3 +11,5 @@ void int_09h();
 uint16_t translate_char(char c);
 char ReadKey2();
 void cursor_off();
+// The note-key table: value 1..33 of the key with this scan code, 0 for no note key.
+uint8_t note_key_value(uint8_t scan);

@@ -13,7 +13,7 @@ void show_on_off(int c);
 void clearline(bool a);
 void hilite(int x, int y, int l);
 void lolite(int x, int y, int l);
-void calcpos(int p, int& x, int& y, int& l);
+void calcpos(int p, int &x, int &y, int &l);
 void position_cursor();
 void show_bpm();
 void init_ausschlag();
@@ -28,3 +28,7 @@ void show_order();
 void on();
 void off();
 void show_top();
+// One-row scrolls of the pattern view, moving whole cells (characters and attributes):
+// up moves rows 9..18 to 8..17 and 21..30 to 20..29; down the other way.
+void scroll_view_up();
+void scroll_view_down();

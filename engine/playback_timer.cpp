@@ -1,5 +1,4 @@
-// The timer side of playback: tempo to timer divisor, the tick hook, waiting for a tick and
-// the play-time clock.
+// The timer side of playback: the tick hook, waiting for a tick and the play-time clock.
 #include "editor/keyboard_input.h"
 #include "editor/main_screen.h"
 #include "engine/chip_driver.h"
@@ -7,30 +6,6 @@
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "platform/machine.h"
-
-namespace {
-void program_timer(uint16_t divisor) {
-    bool was_on = interrupts_enabled();
-    cli();
-    port_out(0x43, 0x36);
-    port_out(0x40, static_cast<uint8_t>(divisor & 0xFF));
-    port_out(0x40, static_cast<uint8_t>(divisor >> 8));
-    if (was_on) sti();
-}
-} // namespace
-
-void Set_BPM(uint16_t b) {
-    if (b == 0) return; // no tempo of 0 exists; keep the timer as it is
-    program_timer(static_cast<uint16_t>(2982950u / b));
-}
-
-void Set_Clock_Ticks(uint16_t i) {
-    if (i == 0) return;
-    // Rates of 18 ticks per second or less would need a divisor beyond 16 bits.
-    program_timer(static_cast<uint16_t>(i <= 18 ? 0 : 1193180u / i));
-}
-
-void Reset_Clock_Ticks() { program_timer(0); }
 
 void New08() {
     timer_flag = 1;
@@ -54,7 +29,7 @@ void wait_tick() {
 }
 
 void do_time() {
-    time_type& t = playback.time;
+    time_type &t = playback.time;
     if (t.ticks < current_frames) return;
     t.ticks = static_cast<uint8_t>(t.ticks - current_frames);
     ++t.seconds;
