@@ -114,6 +114,7 @@ TEST_F(PatternEditing, RowMovesWrapAround) {
 
 TEST_F(PatternEditing, ScrollingMatchesARedrawnPage) {
     for (int r = 0; r < 64; ++r) work_pattern[r][r % 9] = {uint8_t(r + 1), 1, 0, 0, 0};
+    show_page(0);
     std::string scrolled[24], drawn[24];
     for (int step = 0; step < 70; ++step) {
         bool down = step < 40 || step % 3 == 0;
