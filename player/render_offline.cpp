@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include <unistd.h>
 
 #include "platform/opl2/opl2.h"
+#include "platform/resampler.h"
 #include "player/audio_file.h"
 #include "player/exit_codes.h"
 #include "player/player_output.h"
@@ -40,14 +42,32 @@ double progress(const RenderOptions &o, double seconds_done, double max_seconds)
     double by_loops = (s.order_wraps + s.play_ptr / len) / o.loops;
     return by_loops > by_time ? by_loops : by_time;
 }
+// Pulls what the resampler can give (at most `max`) into the sound file.
+bool write_resampled(AudioFile *wav, Resampler &r, std::vector<int16_t> &out, size_t max,
+                     int64_t &written) {
+    bool ok = true;
+    out.resize(kChunk);
+    while (max > 0) {
+        size_t got = resampler_pull(r, out.data(), std::min(max, out.size()));
+        if (got == 0) break;
+        ok = audio_file_write(wav, out.data(), got) && ok;
+        written += static_cast<int64_t>(got);
+        max -= got;
+    }
+    return ok;
+}
 } // namespace
 
 int render_offline(const SongImage &song, const RenderOptions &o) {
-    int rate = static_cast<int>(std::lround(opl2_sample_rate));
     AudioFile *wav = nullptr;
+    Resampler resampler;
     if (!o.wav.empty()) {
         std::string error;
-        wav = audio_file_create(o.wav, rate, error);
+        if (!resampler_init(resampler, o.rate)) {
+            std::fprintf(stderr, "vemoplay: no sound file at %d Hz (8000..192000)\n", o.rate);
+            return kExitUsage;
+        }
+        wav = audio_file_create(o.wav, o.rate, error);
         if (wav == nullptr) {
             std::fprintf(stderr, "vemoplay: cannot write %s: %s\n", o.wav.c_str(), error.c_str());
             return kExitOutput;
@@ -76,6 +96,8 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     bool ok = true;
     auto started = std::chrono::steady_clock::now();
     std::vector<int16_t> buffer(kChunk);
+    std::vector<int16_t> resampled;
+    int64_t written = 0; // sound file samples
     int64_t done = 0;
     while (done < total) {
         if (loops > 0 && pe.song_slot[0].order_wraps >= static_cast<uint32_t>(loops)) break;
@@ -86,12 +108,25 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         size_t n = static_cast<size_t>(n64);
         output_render(buffer.data(), n);
         done += static_cast<int64_t>(n);
-        if (wav != nullptr) ok = audio_file_write(wav, buffer.data(), n) && ok;
+        if (wav != nullptr) {
+            resampler_push(resampler, buffer.data(), n);
+            ok = write_resampled(wav, resampler, resampled, SIZE_MAX, written) && ok;
+        }
         if (bar) show_progress(progress(shown, done / opl2_sample_rate, max_seconds), false);
     }
     player_dispatch(Stop_Player);
     output_trace_end();
-    if (wav != nullptr) ok = audio_file_close(wav) && ok;
+    if (wav != nullptr) {
+        // The last outputs need the filter's look-ahead: silence after the end.
+        int64_t want = static_cast<int64_t>(done * static_cast<double>(o.rate) / opl2_sample_rate);
+        if (want > written) {
+            size_t left = static_cast<size_t>(want - written);
+            std::vector<int16_t> silence(resampler_needed(resampler, left), 0);
+            resampler_push(resampler, silence.data(), silence.size());
+            ok = write_resampled(wav, resampler, resampled, left, written) && ok;
+        }
+        ok = audio_file_close(wav) && ok;
+    }
     if (bar) show_progress(1.0, true);
 
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

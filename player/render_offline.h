@@ -10,6 +10,7 @@ struct RenderOptions {
     std::string trace;    // chip-write trace; "" for none
     double seconds = 0;   // stop after this much sound; 0: not given
     int loops = 0;        // stop when the order list has gone round this often; 0: not given
+    int rate = 48000;     // sound file rate: the chip's output resampled as the device plays it
     bool progress = true; // a progress bar on standard error (when it is a terminal)
 };
 

@@ -66,6 +66,9 @@ bool parse(int argc, char **argv, Options &o) {
         } else if (a == "--loops" && has_value && number(argv[i + 1], v) && v == int(v)) {
             o.render.loops = static_cast<int>(v);
             ++i;
+        } else if (a == "--rate" && has_value && number(argv[i + 1], v)) {
+            o.render.rate = static_cast<int>(v);
+            ++i;
         } else if (a == "--audio-rate" && has_value && number(argv[i + 1], v)) {
             o.audio_rate = static_cast<int>(v);
             ++i;
