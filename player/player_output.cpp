@@ -35,6 +35,7 @@ struct Machine {
     TimerHandler vector8 = nullptr;
 
     std::FILE *trace = nullptr;
+    OutputWriteObserver observer = nullptr;
     uint64_t trace_base = 0;
 };
 
@@ -55,6 +56,7 @@ void sync_bus() {
 
 void sink(void *, int64_t now_ns, uint8_t reg, uint8_t val) {
     m.pending.push_back(Write{opl2_samples_before(now_ns), reg, val});
+    if (m.observer != nullptr) m.observer(now_ns, m.pending.back().sample, reg, val);
     if (m.trace != nullptr)
         std::fprintf(m.trace, "%llu %02X %02X\n",
                      static_cast<unsigned long long>(m.ticks - m.trace_base), reg, val);
@@ -162,18 +164,24 @@ void output_trace_end() {
     m.trace = nullptr;
 }
 
-void output_render(int16_t *out, size_t n) {
+namespace {
+// Produces up to n samples, running ticks as they fall due; with `one_tick` it stops before a
+// second tick would run. Returns the samples produced.
+size_t render(int16_t *out, size_t n, bool one_tick) {
     std::lock_guard<std::recursive_mutex> hold(m.lock);
     size_t done = 0;
+    bool ticked = false;
     while (done < n) {
         int64_t due = tick_due_ns(m.next_index);
         int64_t tick_sample = opl2_samples_before(due);
         if (tick_sample <= m.samples) {
+            if (one_tick && ticked) break;
             // The tick runs at its own time; writes of a long tick spill into later samples.
             if (m.bus_ns < due) m.bus_ns = due;
             ++m.next_index;
             m.vector8();
             ++m.ticks;
+            ticked = true;
             continue;
         }
         apply_writes_due();
@@ -186,14 +194,21 @@ void output_render(int16_t *out, size_t n) {
         done += chunk;
         m.samples += static_cast<int64_t>(chunk);
     }
+    return done;
+}
+} // namespace
+
+void output_render(int16_t *out, size_t n) {
+    render(out, n, false);
 }
 
-int64_t output_samples_until_tick() {
+size_t output_render_tick(int16_t *out, size_t max) {
+    return render(out, max, true);
+}
+
+void output_observe_writes(OutputWriteObserver observer) {
     std::lock_guard<std::recursive_mutex> hold(m.lock);
-    int64_t index = m.next_index;
-    int64_t at = opl2_samples_before(tick_due_ns(index));
-    if (at <= m.samples) at = opl2_samples_before(tick_due_ns(index + 1));
-    return at > m.samples ? at - m.samples : 1;
+    m.observer = observer;
 }
 
 uint64_t output_tick_count() {

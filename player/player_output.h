@@ -25,9 +25,16 @@ void output_trace_end();
 // Produces the next n chip samples, running the timer ticks that fall due among them.
 void output_render(int16_t *out, size_t n);
 
-// How many samples a render produces from here until the tick after the one due now (or the
-// next one, when none is due now) would run; at least 1.
-int64_t output_samples_until_tick();
+// Renders through the next tick: the samples up to it (if it is not due yet), the tick, and
+// the samples after it up to the next one, at most `max` (kMaxTickSamples is always enough).
+// Returns the samples produced.
+size_t output_render_tick(int16_t *out, size_t max);
+constexpr size_t kMaxTickSamples = 2 * 2731; // two periods at the slowest rate, 18.2 per second
+
+// Every write that reaches the chip, with its bus time and the first sample it affects; for
+// tests. nullptr stops it.
+using OutputWriteObserver = void (*)(int64_t time_ns, int64_t sample, uint8_t reg, uint8_t val);
+void output_observe_writes(OutputWriteObserver observer);
 
 uint64_t output_tick_count();    // timer ticks delivered since output_reset
 int64_t output_sample_count();   // chip samples produced since output_reset

@@ -17,7 +17,8 @@
 #include "player/player_state.h"
 
 namespace {
-constexpr size_t kChunk = 4096;
+constexpr size_t kChunk = 8192;
+static_assert(kChunk >= kMaxTickSamples);
 
 void show_progress(double fraction, bool last) {
     static int shown = -1;
@@ -101,12 +102,13 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     int64_t done = 0;
     while (done < total) {
         if (loops > 0 && pe.song_slot[0].order_wraps >= static_cast<uint32_t>(loops)) break;
-        // A chunk reaches no further than the next tick, so a loop count ends the sound right
-        // after the tick that went round the order list.
-        int64_t n64 = std::min<int64_t>(kChunk, total - done);
-        if (loops > 0) n64 = std::min<int64_t>(n64, output_samples_until_tick());
-        size_t n = static_cast<size_t>(n64);
-        output_render(buffer.data(), n);
+        // With a loop count the render goes tick by tick, so the sound ends right after the
+        // tick that went round the order list.
+        size_t n = static_cast<size_t>(std::min<int64_t>(kChunk, total - done));
+        if (loops > 0)
+            n = output_render_tick(buffer.data(), n);
+        else
+            output_render(buffer.data(), n);
         done += static_cast<int64_t>(n);
         if (wav != nullptr) {
             resampler_push(resampler, buffer.data(), n);
