@@ -33,6 +33,7 @@ struct Machine {
     uint8_t low = 0;
     uint64_t ticks = 0;
     TimerHandler vector8 = nullptr;
+    bool in_tick = false;
 
     std::FILE *trace = nullptr;
     OutputWriteObserver observer = nullptr;
@@ -48,8 +49,10 @@ int64_t tick_due_ns(int64_t index) {
     return m.timer_start_ns + static_cast<int64_t>(t / kPitHz);
 }
 
-// A foreground access happens no earlier than the sample about to be produced.
+// A foreground access happens no earlier than the sample about to be produced; a tick's
+// accesses run on from the tick's own time.
 void sync_bus() {
+    if (m.in_tick) return;
     int64_t now = opl2_sample_time_ns(m.samples);
     if (m.bus_ns < now) m.bus_ns = now;
 }
@@ -179,7 +182,9 @@ size_t render(int16_t *out, size_t n, bool one_tick) {
             // The tick runs at its own time; writes of a long tick spill into later samples.
             if (m.bus_ns < due) m.bus_ns = due;
             ++m.next_index;
+            m.in_tick = true;
             m.vector8();
+            m.in_tick = false;
             ++m.ticks;
             ticked = true;
             continue;
