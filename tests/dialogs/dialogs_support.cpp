@@ -28,6 +28,7 @@ int forced_esc = 0;
 } // namespace
 
 std::vector<std::vector<std::string>> snapshots;
+std::vector<std::vector<std::string>> attr_snapshots;
 
 namespace {
 
@@ -46,8 +47,15 @@ bool next_key() {
     }
     while (!pending.empty() && pending.front().snap) {
         std::vector<std::string> rows;
-        for (int y = 1; y <= 30; ++y) rows.push_back(Dialogs::screen_row(y));
+        std::vector<std::string> attrs;
+        for (int y = 1; y <= 30; ++y) {
+            rows.push_back(Dialogs::screen_row(y));
+            std::string a;
+            for (int x = 1; x <= 90; ++x) a += static_cast<char>(Dialogs::cell_attr(x, y));
+            attrs.push_back(a);
+        }
         snapshots.push_back(rows);
+        attr_snapshots.push_back(attrs);
         pending.pop_front();
     }
     if (pending.empty()) return next_key();
@@ -102,6 +110,7 @@ void Dialogs::SetUp() {
     Editor::SetUp();
     pending.clear();
     snapshots.clear();
+    attr_snapshots.clear();
     forced_esc = 0;
     machine_poll();
     bios_key_flush();

@@ -13,7 +13,8 @@ void keys(const std::string &words);
 void type(const std::string &text);
 // True when every queued key has been taken by the program.
 bool keys_used();
-extern std::vector<std::vector<std::string>> snapshots; // rows 1..30 at index 0..29
+extern std::vector<std::vector<std::string>> snapshots;      // rows 1..30 at index 0..29
+extern std::vector<std::vector<std::string>> attr_snapshots; // their attribute bytes
 
 class Dialogs : public Editor {
   protected:
@@ -24,6 +25,7 @@ class Dialogs : public Editor {
 
   public:
     static std::string screen_row(int y) { return row(y); }
+    static uint8_t cell_attr(int x, int y) { return attr(x, y); }
 };
 
 // A fresh directory under the temporary directory, made current; the old current directory
