@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
@@ -15,11 +19,18 @@ namespace {
 struct Combo {
     std::vector<ScriptKey> modifiers;
     ScriptKey key;
+    bool snap = false; // take a snapshot of the screen instead of a key
 };
 // Keys handed to the program one at a time, when it looks for a key and finds none: the BIOS
 // buffer holds only 15, as on the PC.
 std::deque<Combo> pending;
 int forced_esc = 0;
+} // namespace
+
+std::vector<std::vector<std::string>> snapshots;
+std::vector<std::vector<std::string>> attr_snapshots;
+
+namespace {
 
 bool next_key() {
     if (pending.empty()) {
@@ -34,6 +45,20 @@ bool next_key() {
         script_push_combo({}, esc);
         return true;
     }
+    while (!pending.empty() && pending.front().snap) {
+        std::vector<std::string> rows;
+        std::vector<std::string> attrs;
+        for (int y = 1; y <= 30; ++y) {
+            rows.push_back(Dialogs::screen_row(y));
+            std::string a;
+            for (int x = 1; x <= 90; ++x) a += static_cast<char>(Dialogs::cell_attr(x, y));
+            attrs.push_back(a);
+        }
+        snapshots.push_back(rows);
+        attr_snapshots.push_back(attrs);
+        pending.pop_front();
+    }
+    if (pending.empty()) return next_key();
     script_push_combo(pending.front().modifiers, pending.front().key);
     pending.pop_front();
     return true;
@@ -44,6 +69,11 @@ void keys(const std::string &words) {
     std::istringstream in(words);
     for (std::string w; in >> w;) {
         Combo c;
+        if (w == "@snap") {
+            c.snap = true;
+            pending.push_back(c);
+            continue;
+        }
         if (!script_parse_combo(w, c.modifiers, c.key))
             ADD_FAILURE() << "unknown key " << w;
         else
@@ -79,6 +109,8 @@ std::string Dialogs::text_at(int x, int y, int n) {
 void Dialogs::SetUp() {
     Editor::SetUp();
     pending.clear();
+    snapshots.clear();
+    attr_snapshots.clear();
     forced_esc = 0;
     machine_poll();
     bios_key_flush();
@@ -89,4 +121,28 @@ void Dialogs::TearDown() {
     machine_set_input_hook(nullptr);
     pending.clear();
     Editor::TearDown();
+}
+
+void InTempDir::SetUp() {
+    Dialogs::SetUp();
+    static int n = 0;
+    old_cwd = dos_getcwd();
+    base = "/tmp/vd" + std::to_string(getpid() % 100000) + "_" + std::to_string(n++);
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    ASSERT_TRUE(dos_chdir(base));
+}
+
+void InTempDir::TearDown() {
+    dos_chdir(old_cwd);
+    std::filesystem::remove_all(base);
+    Dialogs::TearDown();
+}
+
+void InTempDir::file(const std::string &name, size_t bytes) {
+    std::ofstream(base + "/" + name, std::ios::binary) << std::string(bytes, 'x');
+}
+
+void InTempDir::directory(const std::string &name) {
+    std::filesystem::create_directories(base + "/" + name);
 }
