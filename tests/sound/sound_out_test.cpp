@@ -3,6 +3,8 @@
 // without an audio device the program is told once and goes on silently.
 #include "platform/sound_out.h"
 
+#include "platform/audio_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -221,4 +223,37 @@ TEST(SoundOut, LiveChainFollowsMachineTimeWhenTheDeviceClockDrifts) {
             EXPECT_NE(st.drift_ppm, 0.0) << device_ppm << " ppm";
         }
     }
+}
+
+namespace {
+int64_t fixed_clock() {
+    return 1000000000;
+}
+} // namespace
+
+TEST(AudioDevice, OpensWhatItGotAndClosesCleanly) {
+    // SDL's dummy driver stands in for a sound card: it takes the settings and pulls in the
+    // background. Nothing here waits for it.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioDeviceSpec spec;
+    spec.rate = 44100;
+    spec.frames = 256;
+    spec.channels = 2;
+    bool opened = audio_device_open(
+        spec, [](void *, int16_t *out, int frames) { std::fill(out, out + frames, int16_t(0)); },
+        nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(audio_device_is_open());
+    EXPECT_EQ(audio_device_rate(), 44100);
+    EXPECT_EQ(audio_device_frames(), 256);
+    audio_device_start();
+    audio_device_close();
+    EXPECT_FALSE(audio_device_is_open());
+    // The whole live chain on it.
+    EXPECT_TRUE(sound_open_live(48000, 512, fixed_clock));
+    EXPECT_TRUE(sound_is_live());
+    sound_write(fixed_clock(), 0xB0, 0x32);
+    sound_close();
+    EXPECT_FALSE(sound_is_live());
+    unsetenv("SDL_AUDIODRIVER");
 }
