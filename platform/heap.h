@@ -8,7 +8,7 @@
 constexpr int64_t kDefaultHeapBudget = 420000; // a DOS-like figure for the memory field
 void heap_set_budget(int64_t bytes);           // resets the heap; nothing may be allocated
 // nullptr when no free block is large enough.
-void* heap_alloc(size_t size);
-void heap_free(void* block, size_t size);
+void *heap_alloc(size_t size);
+void heap_free(void *block, size_t size);
 int64_t heap_memavail(); // total free bytes
 int64_t heap_maxavail(); // largest free block

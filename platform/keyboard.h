@@ -21,11 +21,11 @@ void bios_int09();
 // BIOS key buffer (INT 16h): a waiting (character, scan code) pair.
 bool bios_key_waiting();
 // Takes the next pair; returns false when the buffer is empty.
-bool bios_key_take(uint8_t& character, uint8_t& scan);
+bool bios_key_take(uint8_t &character, uint8_t &scan);
 void bios_key_flush();
 // Text the window system reports for the last key (host keyboard layout), used by the BIOS
 // handler for the character of a plain or shifted key. Empty = derive from the US layout.
-void keyboard_set_host_text(const std::string& utf8);
+void keyboard_set_host_text(const std::string &utf8);
 
 // The console's key service (Turbo Pascal's Crt): KeyPressed tells whether a key is waiting
 // (polling, and idling briefly when none is, so a loop around it never spins a core);

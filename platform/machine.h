@@ -65,6 +65,6 @@ struct RunError {
     uint16_t segment = 0;
     uint16_t offset = 0;
 };
-RunError& run_error();
+RunError &run_error();
 // Records a fatal run-time error and halts through the exit chain (exit code = error code).
 [[noreturn]] void machine_run_error(int code);

@@ -1,0 +1,1 @@
+// Stands in for a subsystem folder whose sources have not been written yet.

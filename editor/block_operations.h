@@ -1,0 +1,16 @@
+#pragma once
+// Marking a rectangular block of cells with two corners, copying it into copy_buffer, and
+// pasting it whole, only its notes and instruments, or only its effect commands.
+#include <cstdint>
+
+extern uint16_t csline, cschannel; // first corner (F2)
+extern uint16_t celine, cechannel; // second corner (F3)
+// 0 nothing marked, 1 first corner only, 2 second corner only, 3 valid block copied.
+extern uint8_t copyflag;
+
+void mark_block_begin();
+void mark_block_end();
+void get_block();
+void paste_block();
+void paste_instrument_block();
+void paste_command_block();

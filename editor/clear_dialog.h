@@ -1,0 +1,3 @@
+#pragma once
+// The clear dialog (Alt-A).
+void clear_something();

@@ -1,0 +1,248 @@
+// Start-up, the main loop, the quit prompt and the exit procedure of the tracker.
+#include "editor/main_program.h"
+
+#include <cctype>
+#include <string>
+
+#include "editor/key_tables.h"
+#include "editor/keyboard_input.h"
+#include "editor/main_screen.h"
+#include "editor/pattern_editing.h"
+#include "engine/chip_driver.h"
+#include "engine/playback.h"
+#include "engine/song_model.h"
+#include "files/config_file.h"
+#include "files/pattern_store.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "platform/vga.h"
+#include "screen/text_mode.h"
+#include "screen/title_page.h"
+
+bool override;
+std::string workdir;
+bool edit = true;
+bool debug;
+char ch;
+uint16_t pos;
+std::string savename;
+InterruptHandler old08;
+InterruptHandler old09;
+InterruptHandler old1b;
+
+namespace {
+ExitProc oldexit;
+
+constexpr uint8_t kScanQ = 0x10;
+
+void no_chip_message() {
+    WriteLn("No Adlib present!");
+    WriteLn();
+    WriteLn("Under some circumstances the Adlib-autodetect routine might fail.");
+    WriteLn("For exapmle if you have a Gravis Ultrasound installed along with your Adlib.");
+    WriteLn();
+    WriteLn("To override the Adlib-detection, start VEMO with the -o option.");
+}
+
+void farewell_banner() {
+    WriteLn("VEMO - the Velvet Modul OPL2 tracker");
+    WriteLn("nine FM voices on the YM3812");
+    WriteLn();
+    WriteLn("Version 1.0 for present-day machines");
+    WriteLn("Thanks for tracking. Bye!");
+}
+
+// Reads one key for the quit prompt; an extended key is taken whole.
+char read_answer() {
+    char c = ReadKey();
+    if (c == 0) ReadKey();
+    return c;
+}
+
+// The quit confirmation after Ctrl-Q or Alt-W; true when the user answered Y.
+bool confirm_quit() {
+    off();
+    pos = 10;
+    on();
+    clearline(false);
+    GotoXY(1, 4);
+    TextColor(15);
+    Write("Are you sure? (Unsaved changes will be LOST!!)   [Y] to quit");
+    char answer = static_cast<char>(std::toupper(static_cast<unsigned char>(read_answer())));
+    if (answer == 'Y') return true;
+    ch = ' ';
+    clearline(true);
+    return false;
+}
+
+void held_tempo_keys() {
+    if (key_condition_table[0x57] == 1) {
+        if (Current_BPM > 50) {
+            --Current_BPM;
+            Set_BPM(Current_BPM);
+            show_bpm();
+            position_cursor();
+        }
+        key_pause();
+    }
+    if (key_condition_table[0x58] == 1) {
+        if (Current_BPM < 255) {
+            ++Current_BPM;
+            Set_BPM(Current_BPM);
+            show_bpm();
+            position_cursor();
+        }
+        key_pause();
+    }
+}
+
+void main_loop() {
+    for (;;) {
+        held_tempo_keys();
+        if (!KeyPressed()) continue;
+        if (edit && key_condition_table[0x53] == 1) {
+            if (key_condition_table[0x36] == 0)
+                delete_entry();
+            else
+                delete_entry_selective();
+        }
+        ch = ReadKey();
+        if (ch == 0) {
+            ch = ReadKey();
+            dispatch_extended_key();
+        } else {
+            dispatch_char_key();
+        }
+        if (ch == 17 && confirm_quit()) return;
+    }
+}
+} // namespace
+
+void key_pause() {
+    int n = Current_BPM / 20;
+    for (int i = 0; i < n; ++i) wait_tick();
+}
+
+void myexit() {
+    set_exitproc(oldexit);
+    clear_all_voices();
+    Reset_Clock_Ticks();
+    set_intvec(0x1C, old08);
+    set_intvec(0x1B, old1b);
+    set_intvec(0x09, old09);
+    color(17, 0);
+    dos_chdir(workdir);
+    inittextmode80();
+    TextColor(7);
+    TextBackground(0);
+    ClrScr();
+    display_close();
+    farewell_banner();
+    RunError& error = run_error();
+    if (error.set) {
+        Write("\a");
+        WriteLn("Error: " + std::to_string(error.code) + " at: " + std::to_string(error.segment) +
+                ":" + std::to_string(error.offset) + " (decimal)");
+        error.set = false;
+    }
+}
+
+void Debugger() {
+    debug = !debug;
+    port_out(0x3D4, 9);
+    uint8_t v = port_in(0x3D5);
+    v = static_cast<uint8_t>((v & 0xE0) | (debug ? 14 : 15));
+    port_out(0x3D5, v);
+}
+
+void color(uint8_t n, uint8_t c) {
+    // Wait for the start of a blanking interval; a frame at most on real hardware.
+    for (int i = 0; i < 100000 && (port_in(0x3DA) & 1) != 0; ++i) {}
+    for (int i = 0; i < 100000 && (port_in(0x3DA) & 1) == 0; ++i) {}
+    port_out(0x3C0, n);
+    port_out(0x3C0, c);
+    port_out(0x3C0, 0x20);
+}
+
+void empty_ret() { port_out(0x20, 0x20); }
+
+int vemo_main(int argc, char** argv) {
+    PlatformOptions options;
+    bool ok = true;
+    std::vector<std::string> args = platform_parse_args(argc, argv, options, ok);
+    if (!ok) return 2;
+    if (!platform_start(options)) return 1;
+
+    CheckBreak(false);
+    bios_set_video_mode(3);
+
+    override = !args.empty() && (args[0] == "-O" || args[0] == "-o");
+
+    if (!TestAdlib() && !override) {
+        no_chip_message();
+        return 0;
+    }
+
+    workdir = dos_getcwd();
+    readconfig();
+    if (!display_open()) return 1;
+    platform_set_close_key(kScanQ, true);
+    show_title();
+
+    pos = 0;
+    first_int09 = 1;
+
+    TextBackground(0);
+    TextColor(7);
+    ClrScr();
+
+    savename.clear();
+    mainvol = 64;
+    keyboard_shift = 24;
+    show_lines = false;
+    play_mode = false;
+    line_feed = true;
+
+    Init_Adlib_HW();
+    init_adlib_Tables();
+    init_adlib_first();
+    clear_instruments();
+    Init_Patterns();
+
+    old08 = get_intvec(0x1C);
+    old1b = get_intvec(0x1B);
+    set_intvec(0x1C, New08);
+
+    old09 = get_intvec(0x09);
+    oldexit = get_exitproc();
+    set_exitproc(myexit);
+    set_intvec(0x09, int_09h);
+
+    Current_BPM = 125;
+    Set_BPM(125);
+    playback.time.minutes = 0;
+    playback.time.seconds = 0;
+    playback.time.ticks = static_cast<uint8_t>(current_frames);
+
+    bios_set_video_mode(3);
+    inittextmode90();
+    init_colors();
+    Window(1, 1, 90, 30);
+
+    set_intvec(0x1B, empty_ret);
+
+    show_top();
+    show_page(0);
+    do_time();
+    position_cursor();
+
+    edit = true;
+    debug = false;
+    color(17, 1);
+
+    main_loop();
+    machine_halt(0);
+}

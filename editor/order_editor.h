@@ -1,0 +1,3 @@
+#pragma once
+// The order list editor (Alt-O).
+void edit_pattern_order();

@@ -1,0 +1,13 @@
+#pragma once
+// Playback timing: the timer programmed to the tempo, the tick hook, the wait for a tick and
+// the play-time clock; the song and pattern playback loops.
+#include <cstdint>
+
+void Set_BPM(uint16_t b);
+void Set_Clock_Ticks(uint16_t i);
+void Reset_Clock_Ticks();
+void New08();
+void wait_tick();
+void do_time();
+void play_song();
+bool play_pattern(int p);

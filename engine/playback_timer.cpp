@@ -1,0 +1,41 @@
+// The timer side of playback: the tick hook, waiting for a tick and the play-time clock.
+#include "editor/keyboard_input.h"
+#include "editor/main_screen.h"
+#include "engine/chip_driver.h"
+#include "engine/playback.h"
+#include "engine/replay.h"
+#include "engine/song_model.h"
+#include "platform/machine.h"
+
+void New08() {
+    timer_flag = 1;
+    port_out(0x20, 0x20);
+    if (play_mode)
+        for (int c = 0; c < 9; ++c) spec_arpeggio(c);
+}
+
+void wait_tick() {
+    if (trace) {
+        for (int i = 0; i < 10000; ++i) waitlong(pdata);
+        return;
+    }
+    if (key_condition_table[0x38] == 1 && key_condition_table[0x1D] == 1) {
+        for (int i = 0; i < 60; ++i) waitlong(pdata);
+        return;
+    }
+    while (timer_flag == 0) machine_wait_interrupt();
+    timer_flag = 0;
+    ++playback.time.ticks;
+}
+
+void do_time() {
+    time_type &t = playback.time;
+    if (t.ticks < current_frames) return;
+    t.ticks = static_cast<uint8_t>(t.ticks - current_frames);
+    ++t.seconds;
+    if (t.seconds == 60) {
+        t.seconds = 0;
+        ++t.minutes;
+    }
+    show_time();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The configuration file "VEMO.cfg" with the three working directories.
+void readconfig();

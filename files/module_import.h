@@ -1,0 +1,3 @@
+#pragma once
+// Importing the note data of an Amiga module (Ctrl-L).
+void Load_amiga();

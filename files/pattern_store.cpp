@@ -1,0 +1,92 @@
+#include "files/pattern_store.h"
+
+#include <cstring>
+
+#include "editor/main_screen.h"
+#include "engine/song_model.h"
+#include "platform/console.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+
+extern uint8_t copyflag; // block-marking state of the block operations
+
+void Clear_Pattern(int n) {
+    if (n < 0 || n >= kMaxPatterns || patterns[n] == nullptr) return;
+    std::memset(patterns[n], 0, sizeof(pattern));
+}
+
+bool New_pattern() {
+    if (heap_maxavail() <= static_cast<int64_t>(sizeof(pattern)) || PattCount >= kMaxPatterns) {
+        clearline(false);
+        GotoXY(1, 4);
+        TextColor(15);
+        Write("\aOut of Memory! - press any key.");
+        if (ReadKey() == 0) ReadKey();
+        clearline(true);
+        return false;
+    }
+    patterns[PattCount] = static_cast<pptr>(heap_alloc(sizeof(pattern)));
+    Clear_Pattern(PattCount);
+    ++PattCount;
+    return true;
+}
+
+void free_pattern(int n) {
+    if (n < 0 || n >= kMaxPatterns || patterns[n] == nullptr) return;
+    heap_free(patterns[n], sizeof(pattern));
+    patterns[n] = nullptr;
+}
+
+void Init_Patterns() {
+    for (int n = 0; n < kMaxPatterns; ++n) free_pattern(n);
+    Current_pattern = 0;
+    PattCount = 0;
+    New_pattern();
+    load_work_pattern();
+    Current_pos = 0;
+    Current_line = 0;
+    Current_mode = 0;
+    PRestart = 0;
+    PLength = 1;
+    std::memset(PatternList, 0, sizeof PatternList);
+    Order = 0;
+    copyflag = 0;
+}
+
+void clear_channel() {
+    if (Current_Chan > 8) return;
+    for (auto& row : work_pattern) row[Current_Chan] = data_type{};
+}
+
+void clear_order() {
+    std::memset(PatternList, 0, sizeof PatternList);
+    PLength = 1;
+    PRestart = 0;
+}
+
+void clear_patterns() {
+    Order = 0;
+    for (int n = 1; n < kMaxPatterns; ++n) free_pattern(n);
+    PattCount = 1;
+    Current_pattern = 0;
+    Clear_Pattern(0);
+    load_work_pattern();
+}
+
+void clear_all() {
+    clear_order();
+    clear_instruments();
+    clear_patterns();
+}
+
+void store_work_pattern() {
+    if (Current_pattern < kMaxPatterns && patterns[Current_pattern] != nullptr)
+        std::memcpy(patterns[Current_pattern], work_pattern, sizeof(pattern));
+}
+
+void load_work_pattern() {
+    if (Current_pattern < kMaxPatterns && patterns[Current_pattern] != nullptr)
+        std::memcpy(work_pattern, patterns[Current_pattern], sizeof(pattern));
+    else
+        std::memset(work_pattern, 0, sizeof(pattern));
+}

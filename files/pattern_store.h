@@ -1,0 +1,19 @@
+#pragma once
+// The pattern blocks of the song on the heap, the work copy protocol and the clearing
+// operations.
+#include <cstdint>
+
+constexpr int64_t lomem = 90000; // largest free block at or below which memory is short
+
+void Clear_Pattern(int n);
+bool New_pattern();
+void Init_Patterns();
+void clear_channel();
+void clear_order();
+void clear_patterns();
+void clear_all();
+// The protocol between work_pattern and the blocks.
+void store_work_pattern(); // work_pattern -> block of Current_pattern
+void load_work_pattern();  // block of Current_pattern -> work_pattern
+// Releases the block of slot n and empties the slot.
+void free_pattern(int n);

@@ -1,0 +1,66 @@
+// The display: the SDL window when live, a virtual screen (text memory only) when headless or
+// when the platform was never started (tests). Closing it sends console output back to
+// standard output.
+#include "platform/machine_internal.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+
+namespace {
+bool g_open = false;
+bool g_window = false;
+bool g_started = false;
+} // namespace
+
+bool platform_start_devices(const PlatformOptions &options) {
+    g_started = true;
+    if (options.headless) return headless_load_script(options.script);
+    return true;
+}
+
+bool display_open() {
+    if (g_open) return true;
+    if (g_started && !platform_options().headless) {
+        if (!window_open()) return false;
+        g_window = true;
+    }
+    g_open = true;
+    return true;
+}
+
+void display_close() {
+    if (!g_open) return;
+    if (g_window) window_close();
+    g_window = false;
+    g_open = false;
+    std::fflush(stdout);
+}
+
+bool display_is_open() {
+    return g_open;
+}
+
+void display_refresh() {
+    if (g_window) window_refresh(false);
+}
+
+void platform_close() {
+    display_close();
+    chip_trace_end();
+    headless_close();
+}
+
+namespace {
+uint8_t g_close_make = 0x10; // Q
+bool g_close_ctrl = true;
+} // namespace
+
+void platform_set_close_key(uint8_t make_code, bool with_ctrl) {
+    g_close_make = make_code;
+    g_close_ctrl = with_ctrl;
+}
+
+void platform_close_key(uint8_t &make_code, bool &with_ctrl) {
+    make_code = g_close_make;
+    with_ctrl = g_close_ctrl;
+}

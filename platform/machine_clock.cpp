@@ -1,0 +1,81 @@
+// Machine time. The bus is the clock: every port access costs one microsecond. On the virtual
+// clock nothing else moves time, so runs are deterministic. Live, machine time never falls
+// behind the wall clock, and when the program runs more than a millisecond ahead of it (a
+// delay loop of port reads) the thread sleeps the difference instead of spinning.
+#include "platform/machine.h"
+#include "platform/machine_internal.h"
+
+#include <ctime>
+
+namespace {
+constexpr int64_t kBusAccessNs = 1000;
+constexpr int64_t kMaxLeadNs = 1000000;
+
+bool g_virtual = true;
+int64_t g_now = 0;
+int64_t g_wall_origin = 0;
+
+int64_t wall_raw_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t wall_ns() {
+    return wall_raw_ns() - g_wall_origin;
+}
+
+void sleep_ns(int64_t ns) {
+    if (ns <= 0) return;
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    nanosleep(&ts, nullptr);
+}
+} // namespace
+
+void clock_reset(bool virtual_clock) {
+    g_virtual = virtual_clock;
+    g_now = 0;
+    g_wall_origin = wall_raw_ns();
+}
+
+int64_t machine_time_ns() {
+    return g_now;
+}
+
+void machine_use_virtual_clock(bool on) {
+    clock_reset(on);
+}
+
+bool machine_virtual_clock() {
+    return g_virtual;
+}
+
+void clock_follow_wall() {
+    if (g_virtual) return;
+    int64_t wall = wall_ns();
+    if (g_now < wall) g_now = wall;
+}
+
+int64_t clock_wall_lag(int64_t t_ns) {
+    if (g_virtual) return 0;
+    int64_t lag = t_ns - wall_ns();
+    return lag > 0 ? lag : 0;
+}
+
+void clock_bus_access() {
+    g_now += kBusAccessNs;
+    if (g_virtual) return;
+    int64_t wall = wall_ns();
+    if (g_now < wall) {
+        g_now = wall;
+    } else if (g_now - wall > kMaxLeadNs) {
+        sleep_ns(g_now - wall);
+    }
+}
+
+void clock_advance_to(int64_t t_ns) {
+    if (t_ns > g_now) g_now = t_ns;
+    if (g_virtual) return;
+    sleep_ns(g_now - wall_ns());
+    clock_follow_wall();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The title page shown once at start, in the 80 x 25 mode.
+void show_title();
