@@ -3,8 +3,11 @@
 #include "platform/audio_device.h"
 #include "platform/resampler.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -215,6 +218,40 @@ size_t sound_offline_take(int16_t *out, size_t max) {
 
 size_t sound_offline_available() {
     return so.out_buf.size() - so.out_read;
+}
+
+bool sound_offline_write_wav(const std::string &path, std::string &error) {
+    if (!sound_is_offline()) {
+        error = "no offline sound output is running";
+        return false;
+    }
+    std::string tmp = path + ".tmp";
+    SF_INFO info{};
+    info.samplerate = so.rs.out_rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(tmp.c_str(), SFM_WRITE, &info);
+    if (!f) {
+        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    sf_count_t n = sf_count_t(sound_offline_available());
+    bool ok = sf_write_short(f, so.out_buf.data() + so.out_read, n) == n;
+    if (!ok) error = "cannot write " + path + ": " + sf_strerror(f);
+    if (sf_close(f) != 0 && ok) {
+        ok = false;
+        error = "cannot write " + path;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = "cannot write " + path + ": cannot rename " + tmp + " into place";
+    }
+    if (!ok) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    so.out_read += size_t(n);
+    return true;
 }
 
 void sound_live_pull(int16_t *out, int frames) {

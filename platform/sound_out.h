@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 // A register write with the machine time it was made at.
 struct ChipWrite {
@@ -75,6 +76,10 @@ void sound_offline_render_until(int64_t time_ns);
 size_t sound_offline_take(int16_t *out, size_t max);
 // Offline: output samples rendered and not yet taken.
 size_t sound_offline_available();
+// Offline: writes the output rendered and not yet taken to a WAV file (16-bit mono at the
+// output rate) and takes it. The file is written beside `path` and renamed into place, so a
+// failed write leaves an older file as it was. On failure returns false with `error` set.
+bool sound_offline_write_wav(const std::string &path, std::string &error);
 
 struct SoundStats {
     int rate = 0;             // output rate

@@ -6,6 +6,8 @@
 #include "platform/audio_device.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -256,4 +258,35 @@ TEST(AudioDevice, OpensWhatItGotAndClosesCleanly) {
     sound_close();
     EXPECT_FALSE(sound_is_live());
     unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SoundOut, OfflineOutputGoesToAWavFile) {
+    std::vector<int16_t> want = offline_render(1000000000); // the whole tune at once
+    std::string path = testing::TempDir() + "sound_out_test_" + std::to_string(getpid()) + ".wav";
+    sound_open_offline(48000);
+    queue_tune();
+    sound_offline_render_until(1000000000);
+    std::string error;
+    ASSERT_TRUE(sound_offline_write_wav(path, error)) << error;
+    EXPECT_EQ(sound_offline_available(), 0u); // taken
+    sound_close();
+    SF_INFO info{};
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.channels, 1);
+    std::vector<int16_t> got(size_t(info.frames));
+    EXPECT_EQ(sf_read_short(f, got.data(), info.frames), info.frames);
+    sf_close(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(got, want);
+    // Into a folder that does not exist: an error, no crash, nothing taken.
+    sound_open_offline(48000);
+    queue_tune();
+    sound_offline_render_until(100000000);
+    size_t before = sound_offline_available();
+    EXPECT_FALSE(sound_offline_write_wav("/nonexistent-folder/x.wav", error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.wav"), std::string::npos) << error;
+    EXPECT_EQ(sound_offline_available(), before);
+    sound_close();
 }
