@@ -33,6 +33,7 @@ void key_play_pattern() {
     playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
     store_work_pattern();
     clear_all_voices();
+    timer_flag = 0; // a tick flagged while the editor was idle is not the first row's
     bool stop;
     do {
         break_pos = 0;

@@ -11,11 +11,21 @@
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 
 namespace {
+// A key check that does not wait: the tick cycle keeps its own pace (fast forward runs
+// between the timer ticks). In slow motion the console's check, which idles until the next
+// interrupt, costs nothing noticeable and lets window events and headless scripts move on.
+bool key_waiting() {
+    if (trace) return KeyPressed();
+    machine_poll();
+    return bios_key_waiting();
+}
+
 // One key during playback; true when it asks playback to stop (at the end of the row).
 bool do_keys() {
-    if (!KeyPressed()) return false;
+    if (!key_waiting()) return false;
     char c = ReadKey();
     if (c == 0) {
         uint8_t code = static_cast<uint8_t>(ReadKey());
@@ -99,6 +109,8 @@ bool play_pattern(int p) {
 
 void play_song() {
     break_pos = 0;
+    // A tick flagged while the editor was idle must not count as the first row's next tick.
+    timer_flag = 0;
     playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
     store_work_pattern();
     uint16_t edited = Current_pattern;
