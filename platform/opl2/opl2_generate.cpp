@@ -19,28 +19,31 @@ namespace {
 constexpr int block_max = 256;
 
 struct Scratch {
-    uint16_t phase[18][block_max]; // 10-bit waveform index after each step's phase clock
-    uint16_t att4[18][block_max];  // total attenuation after each step's clock, times 4
+    // For each operator: the 10-bit waveform index after each step's phase clock, then the
+    // total attenuation (times 4) after each step's envelope clock.
+    uint16_t phase[18][block_max];
+    uint16_t att4[18][block_max];
     uint16_t ea[block_max];
     uint16_t amv[block_max];
     uint8_t noise[block_max];
     int32_t mix[block_max];
 };
 
+// Offsets from an operator's phase array: the carrier's (the next operator) and the
+// attenuation arrays.
+constexpr int car_off = block_max, att_off = 18 * block_max;
+
 // One active two-operator channel of a block, with its modulator memory.
 struct Voice {
-    const uint16_t *pm, *am, *pc, *ac; // phase index and attenuation of modulator and carrier
-    const uint16_t *wm, *wc;           // their waveforms
-    int fb_shift, fb_mask;             // feedback: ((M1 + M2) >> shift) & mask
-    int off_mask, add_mask;            // M1 / 2 goes to the carrier phase (FM) or the output
+    const uint16_t *p;       // the modulator's phase array in the scratch
+    const uint16_t *wm, *wc; // waveforms of modulator and carrier
+    int fb_shift, fb_mask;   // feedback: ((M1 + M2) >> shift) & mask
+    int off_mask, add_mask;  // M1 / 2 goes to the carrier phase (FM) or the output
     int m1, m2, mnew;
 };
 
 inline int opval(const uint16_t *wave, int p, int att4, const int16_t *mag) {
-    unsigned w = wave[p & 1023];
-    int m = mag[(w & 0x7FFF) + unsigned(att4)];
-    int neg = -int(w >> 15);
-    return (m ^ neg) - neg;
+    return mag[wave[p & 1023] + att4];
 }
 
 // Clocks the envelope of `op` through `len` steps, the first one with counter value `c0`,
@@ -113,29 +116,58 @@ void phase_run(Opl2Operator &op, unsigned pm_counter, int len, uint16_t *idx_out
 
 void attenuation_run(const Opl2Operator &op, const uint16_t *ea, const uint16_t *amv, int len,
                      uint16_t *att4) {
-    int tlk = op.tlk;
+    // 16-bit arithmetic throughout (EA + AM + TLK < 2048) so that the loops vectorise.
+    int16_t tlk = int16_t(op.tlk);
     if (op.am) {
-        for (int j = 0; j < len; j++)
-            att4[j] = uint16_t(std::min(0x3FF, ea[j] + amv[j] + tlk) << 2);
+        for (int j = 0; j < len; j++) {
+            int16_t a = int16_t(ea[j] + amv[j] + tlk);
+            att4[j] = uint16_t((a < 0x3FF ? a : int16_t(0x3FF)) << 2);
+        }
     } else {
-        for (int j = 0; j < len; j++) att4[j] = uint16_t(std::min(0x3FF, ea[j] + tlk) << 2);
+        for (int j = 0; j < len; j++) {
+            int16_t a = int16_t(ea[j] + tlk);
+            att4[j] = uint16_t((a < 0x3FF ? a : int16_t(0x3FF)) << 2);
+        }
     }
 }
 
-void lfo_run(Opl2Chip &chip, int len, Scratch &s, bool want_noise) {
-    unsigned a = chip.am_counter;
+// The tremolo value of each step.
+void am_run(Opl2Chip &chip, int len, uint16_t *amv) {
+    int a = chip.am_counter;
     int shift = (chip.reg[0xBD] & 0x80) ? 7 : 9;
-    for (int j = 0; j < len; j++) {
-        int tri = a < 6720 ? int(a) : 13503 - int(a);
-        s.amv[j] = uint16_t(tri >> shift);
-        a = a + 1 == 13440 ? 0 : a + 1;
+    for (int j = 0; j < len;) {
+        int seg = std::min(len - j, 13440 - a); // up to the wrap of the counter
+        for (int e = j + seg; j < e; j++, a++) {
+            int tri = a < 6720 ? a : 13503 - a;
+            amv[j] = uint16_t(tri >> shift);
+        }
+        if (a == 13440) a = 0;
     }
     chip.am_counter = uint16_t(a);
+}
+
+// Noise generator: one step per iteration where the rhythm section needs each noise bit,
+// eight steps at a time otherwise.
+void noise_run(Opl2Chip &chip, int len, uint8_t *bits) {
     uint32_t n = chip.noise;
-    for (int j = 0; j < len; j++) {
+    int j = 0;
+    if (!bits) {
+        // Eight new bits s[k], oldest first, follow s[k] = s[k-23] ^ s[k-9] ^ s[k-8] ^ s[k-1].
+        // Without the last term every bit depends on known bits only; the last term is a
+        // running XOR, done with three shifts.
+        for (; j + 8 <= len; j += 8) {
+            uint32_t t = (n ^ (n >> 1) ^ (n >> 15)) & 0xFF;
+            t ^= t >> 1;
+            t ^= t >> 2;
+            t ^= t >> 4;
+            t ^= 0u - (n & 1);
+            n = ((n << 8) | (t & 0xFF)) & 0xFFFFFF;
+        }
+    }
+    for (; j < len; j++) {
         uint32_t bit = ((n >> 22) ^ (n >> 8) ^ (n >> 7) ^ n) & 1;
         n = ((n << 1) | bit) & 0xFFFFFF;
-        if (want_noise) s.noise[j] = uint8_t(n >> 23);
+        if (bits) bits[j] = uint8_t(n >> 23);
     }
     chip.noise = n;
 }
@@ -157,9 +189,10 @@ void melodic_mix(Voice *voices, int nv, int len, int32_t *mix, const int16_t *ma
             Voice &v = voices[k];
             int m2 = v.m1, m1 = v.mnew;
             int fb = ((m1 + m2) >> v.fb_shift) & v.fb_mask;
-            int mod = opval(v.wm, v.pm[j] + fb, v.am[j], mag);
+            const uint16_t *p = v.p + j;
+            int mod = opval(v.wm, p[0] + fb, p[att_off], mag);
             int half = m1 >> 1;
-            int car = opval(v.wc, v.pc[j] + (half & v.off_mask), v.ac[j], mag) >> 1;
+            int car = opval(v.wc, p[car_off] + (half & v.off_mask), p[att_off + car_off], mag) >> 1;
             sum += car + (half & v.add_mask);
             v.m2 = m2;
             v.m1 = m1;
@@ -220,7 +253,8 @@ void rhythm_mix(Opl2Chip &chip, Scratch &s, int len, const Opl2Tables &t) {
 void block(Opl2Chip &chip, int16_t *out, int len, Scratch &s, const Opl2Tables &t) {
     bool rhythm = chip.reg[0xBD] & 0x20;
     uint32_t c0 = chip.env_counter + 1;
-    lfo_run(chip, len, s, rhythm);
+    noise_run(chip, len, rhythm ? s.noise : nullptr);
+    am_run(chip, len, s.amv);
     unsigned pm_counter = chip.pm_counter;
 
     // Operators: envelope, phase and attenuation arrays for those that will be heard.
@@ -254,10 +288,7 @@ void block(Opl2Chip &chip, int16_t *out, int len, Scratch &s, const Opl2Tables &
         uint8_t rc0 = chip.reg[0xC0 + c];
         int fb = (rc0 >> 1) & 7;
         Voice &v = voices[nv++];
-        v.pm = s.phase[2 * c];
-        v.am = s.att4[2 * c];
-        v.pc = s.phase[2 * c + 1];
-        v.ac = s.att4[2 * c + 1];
+        v.p = s.phase[2 * c];
         v.wm = t.wave[chip.op[2 * c].ws];
         v.wc = t.wave[chip.op[2 * c + 1].ws];
         v.fb_shift = fb ? 10 - fb : 0;

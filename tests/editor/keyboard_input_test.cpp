@@ -16,8 +16,13 @@ class Keyboard : public Editor {
         Editor::SetUp();
         bios_key_flush();
         old09 = get_intvec(9);
-        first_int09 = 1;
         set_intvec(9, int_09h);
+        // Anything still on its way (the Enter that started the program goes up when the
+        // handler is first put in place) is taken before the test's own events.
+        first_int09 = 0;
+        deliver();
+        bios_key_flush();
+        first_int09 = 1;
     }
     static void deliver() {
         for (int i = 0; i < 8; ++i) machine_poll();

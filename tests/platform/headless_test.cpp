@@ -1,0 +1,204 @@
+// The headless driver, end to end through the probe program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+struct ProbeRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string temp(const std::string &name) {
+    // CTest runs the tests of this file side by side: each process gets its own files.
+    return ::testing::TempDir() + "headless_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ProbeRun run_probe(const std::string &script, const std::string &extra = "") {
+    std::string script_path = temp("script.txt");
+    std::ofstream(script_path) << script;
+    std::string err_path = temp("stderr.txt");
+    std::string cmd = std::string(HEADLESS_PROBE) + " --headless --script " + script_path + " " +
+                      extra + " 2>" + err_path;
+    ProbeRun r;
+    FILE *p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = read_file(err_path);
+    return r;
+}
+
+std::vector<std::string> lines_with(const std::string &text, const std::string &prefix) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(prefix, 0) == 0) found.push_back(l);
+    return found;
+}
+
+long long exit_ms(const ProbeRun &r) {
+    auto l = lines_with(r.out, "exit ");
+    if (l.empty()) return -1;
+    return std::stoll(l.back().substr(l.back().find("ms=") + 3));
+}
+} // namespace
+
+TEST(Headless, EmptyScriptEndsThroughTheExitChainAfterTheEnterBreak) {
+    ProbeRun r = run_probe("# nothing to do\n\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(lines_with(r.out, "int09"), (std::vector<std::string>{"int09 9C"}));
+    EXPECT_EQ(lines_with(r.out, "exit").size(), 1u);
+    EXPECT_EQ(lines_with(r.out, "skip_title"), (std::vector<std::string>{"skip_title 1"}));
+}
+
+TEST(Headless, TitleOptionStopsAtTheTitle) {
+    ProbeRun r = run_probe("", "--title");
+    EXPECT_EQ(lines_with(r.out, "skip_title"), (std::vector<std::string>{"skip_title 0"}));
+}
+
+TEST(Headless, KeysWithModifiersGiveMakeAndBreakCodesInOrder) {
+    ProbeRun r = run_probe("key a shift+a\nkey ctrl+q alt+p\nkey shift+tab ctrl+pgdn\nkey f11\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(lines_with(r.out, "key"),
+              (std::vector<std::string>{"key 61", "key 41", "key 11", "key 00 19", "key 00 0F",
+                                        "key 00 76"}));
+    EXPECT_EQ(lines_with(r.out, "int09"),
+              (std::vector<std::string>{"int09 9C", "int09 1E", "int09 9E",             // a
+                                        "int09 2A", "int09 1E", "int09 9E", "int09 AA", // shift+a
+                                        "int09 1D", "int09 10", "int09 90", "int09 9D", // ctrl+q
+                                        "int09 38", "int09 19", "int09 99", "int09 B8", // alt+p
+                                        "int09 2A", "int09 0F", "int09 8F", "int09 AA", // shift+tab
+                                        "int09 1D", "int09 E0", "int09 51", "int09 E0",
+                                        "int09 D1",                            // ctrl+pgdn
+                                        "int09 9D", "int09 57", "int09 D7"})); // f11
+}
+
+TEST(Headless, PressAndReleaseHoldAKeyAcrossAWait) {
+    ProbeRun r = run_probe("press f12\nwait 100\nrelease f12\npress ctrl+up\nrelease ctrl+up\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(lines_with(r.out, "int09"),
+              (std::vector<std::string>{"int09 9C", "int09 58", "int09 D8", "int09 1D", "int09 E0",
+                                        "int09 48", "int09 E0", "int09 C8", "int09 9D"}));
+}
+
+TEST(Headless, TypeUsesTheUsLayout) {
+    ProbeRun r = run_probe("type Hi, 5!\n");
+    EXPECT_EQ(lines_with(r.out, "key"), (std::vector<std::string>{"key 48", "key 69", "key 2C",
+                                                                  "key 20", "key 35", "key 21"}));
+}
+
+TEST(Headless, WaitLetsMachineTimePassTickByTick) {
+    ProbeRun r = run_probe("wait 1000\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    long long ms = exit_ms(r);
+    EXPECT_GE(ms, 1000);
+    EXPECT_LT(ms, 1000 + 55); // the script ends at the first poll after the wait
+    auto ticks = lines_with(r.out, "exit").back();
+    EXPECT_NE(ticks.find("ticks=18"), std::string::npos) << ticks; // 18.2 per second
+}
+
+TEST(Headless, RunsAreDeterministic) {
+    std::string script = "key a\nwait 300\ntype xyz\nwait 77\n";
+    ProbeRun a = run_probe(script);
+    ProbeRun b = run_probe(script);
+    EXPECT_EQ(a.out, b.out);
+}
+
+TEST(Headless, ScreenDumpShowsTheStateAfterThePreviousKeys) {
+    std::string screen = temp("screen.txt"), attrs = temp("attrs.txt");
+    ProbeRun r = run_probe("type ab\nscreen " + screen + "\nattrs " + attrs + "\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string s = read_file(screen);
+    std::vector<std::string> rows = lines_with(s, "");
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[0], "probe:ab" + std::string(72, ' '));
+    std::string a = read_file(attrs);
+    EXPECT_EQ(a.substr(0, 20), "1E1E1E1E1E1E1E1E0707");
+    EXPECT_EQ(a.find('\n'), 160u);
+}
+
+TEST(Headless, ScreenDumpFollowsTheGeometry) {
+    std::string screen = temp("screen90.txt");
+    run_probe("screen " + screen + "\n", "90");
+    std::vector<std::string> rows = lines_with(read_file(screen), "");
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(rows[0].size(), 90u);
+    run_probe("screen " + screen + "\n", "90debug");
+    rows = lines_with(read_file(screen), "");
+    EXPECT_EQ(rows.size(), 32u);
+}
+
+TEST(Headless, ScreenDumpIsUtf8CodePage437WithCodeZeroBlank) {
+    std::string screen = temp("screen437.txt");
+    // Alt + keypad 2 0 1 gives code 201 (a double corner); Alt + keypad 0 gives code 0, blank.
+    run_probe("key alt+kp2+kp0+kp1\nscreen " + screen + "\n");
+    std::string row = lines_with(read_file(screen), "")[0];
+    EXPECT_EQ(row.substr(0, 9), "probe:\xE2\x95\x94");
+}
+
+TEST(Headless, ExtensionCommandsRunInTurn) {
+    ProbeRun r = run_probe("probe-echo one two\nkey a\nprobe-echo three\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream in(r.out);
+    std::vector<std::string> order;
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("echo", 0) == 0 || l.rfind("key", 0) == 0) order.push_back(l);
+    EXPECT_EQ(order, (std::vector<std::string>{"echo one two", "key 61", "echo three"}));
+}
+
+TEST(Headless, BadLinesEndWithExitCodeTwoNamingTheLine) {
+    struct Case {
+        std::string script, message;
+    } cases[] = {
+        {"key a\nkey nosuchkey\n", ":2: unknown key \"nosuchkey\""},
+        {"wait soon\n", ":1: wait takes a number of milliseconds"},
+        {"# c\nfrobnicate\n", ":2: unknown command \"frobnicate\""},
+        {"probe-echo bad\n", ":1: probe-echo: bad line"},
+        {"type caf\xC3\xA9\n", ":1: no key types"},
+        {"press\n", ":1: press takes one key name"},
+    };
+    for (const Case &c : cases) {
+        ProbeRun r = run_probe(c.script);
+        EXPECT_EQ(r.exit_code, 2) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << r.err;
+    }
+}
+
+TEST(Headless, KeyErrorsAreFoundBeforeTheProgramRuns) {
+    ProbeRun r = run_probe("key a\nkey ctrl+banana\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(lines_with(r.out, "key").empty());
+}
+
+TEST(Headless, MissingScriptFileIsAnError) {
+    std::string cmd = std::string(HEADLESS_PROBE) + " --headless --script /nonexistent/x.txt 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    char buf[512] = {};
+    size_t n = fread(buf, 1, sizeof buf - 1, p);
+    int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(std::string(buf, n).find("cannot read the script"), std::string::npos);
+}
+
+TEST(Headless, WavWithoutSoundOutputSaysSoAndGoesOn) {
+    ProbeRun r = run_probe("wav " + temp("x.wav") + "\nkey a\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(lines_with(r.out, "key").size(), 1u);
+}
