@@ -41,7 +41,7 @@ enum class Mode { closed, live, manual, offline };
 constexpr int64_t catch_up_limit = 4972; // samples (100 ms): further behind, skip ahead
 constexpr double deadband = 100;         // samples (2 ms) of lag error left uncorrected
 constexpr double ppm_per_sample = 10;    // drift correction beyond the deadband
-constexpr double max_ppm = 1000;
+constexpr double max_ppm = 5000;
 
 struct SoundOut {
     std::mutex mu; // guards mode, incoming and stats
@@ -284,9 +284,12 @@ void sound_live_pull(int16_t *out, int frames) {
         }
     }
     // Render what this callback plays. It may reach past the present when callbacks bunch
-    // up (writes for that stretch then come late), but by no more than two buffers.
+    // up, as they do when a device fills its buffers at the start (writes for that stretch
+    // then come late): a late note is better than a gap. But by no more than four buffers or
+    // 40 ms, whichever is more; beyond that the machine is not giving time and the rest of the
+    // buffer holds the last sample.
     int64_t end = so.sc.pos + int64_t(resampler_needed(so.rs, n));
-    int64_t limit = present + 2 * int64_t(so.frames) + so.rs.taps;
+    int64_t limit = present + std::max(4 * int64_t(so.frames), catch_up_limit * 2 / 5);
     render_to(std::min(end, limit));
     size_t got = pull(out, n);
     if (got > 0) so.last = out[got - 1];

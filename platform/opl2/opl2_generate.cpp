@@ -16,6 +16,7 @@
 #include "platform/opl2/opl2_tables.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -36,6 +37,7 @@ struct Scratch {
 // Offsets from an operator's phase array: the carrier's (the next operator) and the
 // attenuation arrays.
 constexpr int car_off = block_max, att_off = 18 * block_max;
+static_assert(offsetof(Scratch, att4) == offsetof(Scratch, phase) + att_off * sizeof(uint16_t));
 
 // One active two-operator channel of a block, with its modulator memory.
 struct Voice {

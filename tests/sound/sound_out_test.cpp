@@ -199,30 +199,43 @@ TEST(SoundOut, NoDeviceSaysSoOnceAndGoesOnSilently) {
 
 TEST(SoundOut, LiveChainFollowsMachineTimeWhenTheDeviceClockDrifts) {
     // The device plays 512 frames per callback; machine time between callbacks is that much,
-    // give or take the device clock's error.
-    for (double device_ppm : {-300.0, 0.0, 300.0}) {
+    // give or take the device clock's error. Some devices call back in pairs.
+    struct Case {
+        double device_ppm;
+        bool pairs;      // two callbacks at once, then a pause of two periods
+        int start_burst; // extra callbacks at once at the start, filling the device's buffers
+    } cases[] = {{-300, false, 0}, {0, false, 0}, {300, false, 0}, {0, true, 0}, {100, true, 3}};
+    for (const Case &c : cases) {
+        std::string what = std::to_string(c.device_ppm) + " ppm" + (c.pairs ? ", in pairs" : "") +
+                           (c.start_burst ? ", burst at start" : "");
         manual_clock_ns = 1000000000;
         sound_open_manual(48000, 512, manual_clock);
         std::vector<int16_t> block(512);
-        double period_ns = 512 * 1e9 / 48000 / (1 + device_ppm * 1e-6);
+        double period_ns = 512 * 1e9 / 48000 / (1 + c.device_ppm * 1e-6);
         double clock = double(manual_clock_ns);
-        double worst_lag = 0;
+        double worst_lag = 0, prev_lag = 0;
+        for (int i = 0; i < c.start_burst; i++) sound_live_pull(block.data(), 512);
         for (int i = 0; i < 3000; i++) { // half a minute
             sound_live_pull(block.data(), 512);
             // Chip time of the sound just handed out (output frames no longer run at exactly
             // 48000 per second of machine time, the chip does).
             double played = double(sound_stats().chip_samples) / opl2_sample_rate - 0.0008;
             double lag = double(manual_clock_ns) / 1e9 - 0.005 - played;
-            if (i > 1500) worst_lag = std::max(worst_lag, std::abs(lag));
-            clock += period_ns;
+            // With pairs, the lag swings by a buffer between the two; their mean is what the
+            // chain keeps steady.
+            double mean = c.pairs ? (lag + prev_lag) / 2 : lag;
+            prev_lag = lag;
+            if (i > 1500 && !(c.pairs && i % 2 == 0))
+                worst_lag = std::max(worst_lag, std::abs(mean));
+            clock += c.pairs ? (i % 2 ? 2 * period_ns : 0) : period_ns;
             manual_clock_ns = int64_t(clock);
         }
         SoundStats st = sound_stats();
         sound_close();
-        EXPECT_EQ(st.underruns, 0u) << device_ppm << " ppm";
-        EXPECT_LT(worst_lag, 0.004) << device_ppm << " ppm"; // within 4 ms of its target
-        if (device_ppm != 0) {
-            EXPECT_NE(st.drift_ppm, 0.0) << device_ppm << " ppm";
+        EXPECT_EQ(st.underruns, 0u) << what;
+        EXPECT_LT(worst_lag, 0.004) << what; // within 4 ms of its target
+        if (c.device_ppm != 0 && !c.pairs) {
+            EXPECT_NE(st.drift_ppm, 0.0) << what;
         }
     }
 }
