@@ -65,18 +65,59 @@ void redraw_above_cursor() {
     else
         Show_empty_line(18);
 }
+
+// The character the US layout gives for a note key without Shift, 0 for other keys.
+char us_note_character(uint8_t scan) {
+    static const char *const kRow[] = {"\x10"
+                                       "qwertyuiop[]",
+                                       "\x1E"
+                                       "asdfghjkl;",
+                                       "\x2C"
+                                       "zxcvbnm,./"};
+    switch (scan) {
+    case 0x03:
+        return '2';
+    case 0x04:
+        return '3';
+    case 0x06:
+        return '5';
+    case 0x07:
+        return '6';
+    case 0x08:
+        return '7';
+    case 0x0A:
+        return '9';
+    case 0x0B:
+        return '0';
+    case 0x0D:
+        return '=';
+    case 0x2B:
+        return '\\';
+    default:
+        break;
+    }
+    for (const char *row : kRow) {
+        uint8_t first = static_cast<uint8_t>(row[0]);
+        size_t n = std::strlen(row + 1);
+        if (scan >= first && scan < first + n) return row[1 + scan - first];
+    }
+    return 0;
+}
 } // namespace
 
-// The note keys are told apart by position, but Shift and Caps Lock must not play notes:
-// the characters of the US layout's note keys are accepted as they are. A character that a
-// different host layout puts on a note key (ö, é, ...) is accepted too while no Shift key is
-// held and it is no capital letter, so the note keys work by position on every layout.
+// The note keys are told apart by position, but Shift and Caps Lock must not play notes. The
+// characters of the US layout's note keys are accepted as they are. A character that another
+// host layout puts on a note key (ö, é, " ...) is accepted too, while no Shift key is held and
+// it is no capital letter, so that the note keys work by position on every layout.
 bool note_key_character(char c) {
     uint8_t u = static_cast<uint8_t>(c);
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    if (std::strchr(",./;[]=", c) != nullptr && c != 0) return true;
-    if (u < 0x80) return false;
-    return !shift_held() && !cp437_upper(u) && note_key_value(key_condition_table[128]) != 0;
+    if (c != 0 && std::strchr(",./;[]=", c) != nullptr) return true;
+    uint8_t scan = key_condition_table[128];
+    if (note_key_value(scan) == 0 || shift_held()) return false;
+    if (u >= 0x80) return !cp437_upper(u);
+    // Printable ASCII that the US layout does not give on this key without Shift.
+    return u > 0x20 && u < 0x7F && !(c >= 'A' && c <= 'Z') && c != us_note_character(scan);
 }
 
 void pattern_down() {

@@ -1,1 +1,151 @@
-// Sound output: filled in by the sound-output step.
+#include "platform/audio_device.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AudioDevice {
+    SDL_AudioDeviceID id = 0;
+    AudioPullFn pull = nullptr;
+    void *ctx = nullptr;
+    int rate = 0, frames = 0, channels = 1;
+    std::string program = "vemo";
+    std::vector<int16_t> mono;
+    bool subsystem = false;      // we initialised SDL's audio subsystem
+    bool told_no_device = false; // the "no audio device" message was printed
+    std::atomic<uint64_t> underruns{0};
+    uint64_t reported = 0;      // underruns already shown on stderr
+    uint64_t last_report = 0;   // SDL performance counter at the last message
+    uint64_t last_callback = 0; // SDL performance counter at the previous callback
+    int callbacks = 0;
+};
+
+AudioDevice dev;
+
+void maybe_report() {
+    uint64_t n = dev.underruns.load();
+    if (n == dev.reported) return;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (dev.reported != 0 && now - dev.last_report < 3 * SDL_GetPerformanceFrequency()) return;
+    std::fprintf(stderr, "%s: audio underrun (%llu so far)\n", dev.program.c_str(),
+                 (unsigned long long)n);
+    dev.reported = n;
+    dev.last_report = now;
+}
+
+void SDLCALL callback(void *, Uint8 *stream, int len) {
+    int frames = len / int(sizeof(int16_t)) / dev.channels;
+    // A callback that comes more than two buffers after the previous one found the device
+    // starved: the listener heard a gap. (The first few callbacks may bunch up; skip them.)
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (dev.callbacks > 4) {
+        double gap = double(now - dev.last_callback) / double(SDL_GetPerformanceFrequency());
+        if (gap > 2.0 * frames / dev.rate + 0.005) dev.underruns++;
+    }
+    dev.last_callback = now;
+    dev.callbacks++;
+    auto *out = reinterpret_cast<int16_t *>(stream);
+    if (dev.channels == 1) {
+        dev.pull(dev.ctx, out, frames);
+    } else {
+        if (dev.mono.size() < size_t(frames)) dev.mono.resize(size_t(frames));
+        dev.pull(dev.ctx, dev.mono.data(), frames);
+        for (int i = 0; i < frames; i++) out[2 * i] = out[2 * i + 1] = dev.mono[size_t(i)];
+    }
+    maybe_report();
+}
+
+bool no_device(const char *why) {
+    if (!dev.told_no_device)
+        std::fprintf(stderr, "%s: no audio device (%s); playing silently\n", dev.program.c_str(),
+                     why);
+    dev.told_no_device = true;
+    return false;
+}
+
+} // namespace
+
+bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx) {
+    audio_device_close();
+    dev.program = spec.program ? spec.program : "vemo";
+    if (spec.rate < 8000 || spec.rate > 192000 || spec.frames < 64 || spec.frames > 8192 ||
+        spec.channels < 1 || spec.channels > 2 || !pull)
+        return no_device(("unsupported settings: " + std::to_string(spec.rate) + " Hz, " +
+                          std::to_string(spec.frames) + " frames")
+                             .c_str());
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return no_device(SDL_GetError());
+        dev.subsystem = true;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = spec.rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(spec.channels);
+    want.samples = Uint16(spec.frames);
+    want.callback = callback;
+    dev.pull = pull;
+    dev.ctx = ctx;
+    // The rate and buffer size may differ from the request; the format and channels may not.
+    dev.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (dev.id == 0) {
+        std::string why = SDL_GetError();
+        if (dev.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        dev.subsystem = false;
+        return no_device(why.empty() ? "cannot open it" : why.c_str());
+    }
+    dev.rate = have.freq;
+    dev.frames = have.samples;
+    dev.channels = have.channels;
+    dev.underruns = 0;
+    dev.reported = 0;
+    dev.callbacks = 0;
+    return true;
+}
+
+void audio_device_start() {
+    if (dev.id) SDL_PauseAudioDevice(dev.id, 0);
+}
+
+void audio_device_close() {
+    if (dev.id == 0) return;
+    SDL_CloseAudioDevice(dev.id);
+    dev.id = 0;
+    if (dev.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    dev.subsystem = false;
+    uint64_t n = dev.underruns.load();
+    if (n)
+        std::fprintf(stderr, "%s: %llu audio underruns\n", dev.program.c_str(),
+                     (unsigned long long)n);
+    dev.rate = dev.frames = 0;
+}
+
+bool audio_device_is_open() {
+    return dev.id != 0;
+}
+int audio_device_rate() {
+    return dev.rate;
+}
+int audio_device_frames() {
+    return dev.frames;
+}
+
+void audio_device_lock() {
+    if (dev.id) SDL_LockAudioDevice(dev.id);
+}
+
+void audio_device_unlock() {
+    if (dev.id) SDL_UnlockAudioDevice(dev.id);
+}
+
+uint64_t audio_device_underruns() {
+    return dev.underruns.load();
+}
+void audio_device_note_underrun() {
+    dev.underruns++;
+}

@@ -1,1 +1,315 @@
-// Sound output: filled in by the sound-output step.
+#include "platform/sound_out.h"
+
+#include "platform/audio_device.h"
+#include "platform/resampler.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+void stamped_chip_reset(StampedChip &sc) {
+    opl2_reset(sc.chip);
+    sc.pos = 0;
+    sc.late_writes = 0;
+}
+
+void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out) {
+    while (sc.pos < end) {
+        while (!queue.empty()) {
+            int64_t due = opl2_samples_before(queue.front().time_ns);
+            if (due > sc.pos) break;
+            if (due < sc.pos) sc.late_writes++;
+            opl2_write(sc.chip, queue.front().reg, queue.front().val);
+            queue.pop_front();
+        }
+        int64_t next = end;
+        if (!queue.empty()) next = std::min(end, opl2_samples_before(queue.front().time_ns));
+        opl2_generate(sc.chip, out, size_t(next - sc.pos));
+        out += next - sc.pos;
+        sc.pos = next;
+    }
+}
+
+namespace {
+
+enum class Mode { closed, live, manual, offline };
+
+constexpr int64_t catch_up_limit = 4972; // samples (100 ms): further behind, skip ahead
+constexpr double deadband = 100;         // samples (2 ms) of lag error left uncorrected
+constexpr double ppm_per_sample = 10;    // drift correction beyond the deadband
+constexpr double max_ppm = 5000;
+
+struct SoundOut {
+    std::mutex mu; // guards mode, incoming and stats
+    Mode mode = Mode::closed;
+    std::vector<ChipWrite> incoming;
+    SoundStats stats;
+
+    // The renderer's own state: the audio thread's while live, the caller's otherwise.
+    std::deque<ChipWrite> queue;
+    std::vector<ChipWrite> taken;
+    StampedChip sc;
+    Resampler rs;
+    std::vector<int16_t> chip_buf;
+    std::vector<int16_t> out_buf; // offline output, from out_read on
+    size_t out_read = 0;
+    SoundClock now = nullptr;
+    int64_t latency_ns = 0;
+    int frames = 0;
+    bool synced = false;
+    double lag_error = 0; // smoothed, in chip samples
+    double drift_ppm = 0;
+    uint64_t frames_made = 0;
+    uint64_t underruns = 0;
+    int16_t last = 0;
+};
+
+SoundOut so;
+
+void take_incoming() {
+    {
+        std::lock_guard<std::mutex> lock(so.mu);
+        so.taken.swap(so.incoming);
+    }
+    for (const ChipWrite &w : so.taken) so.queue.push_back(w);
+    so.taken.clear();
+}
+
+// Renders the chip up to sample `end` into the resampler.
+void render_to(int64_t end) {
+    while (so.sc.pos < end) {
+        int64_t n = std::min<int64_t>(end - so.sc.pos, 4096);
+        so.chip_buf.resize(size_t(n));
+        stamped_chip_run(so.sc, so.queue, so.sc.pos + n, so.chip_buf.data());
+        resampler_push(so.rs, so.chip_buf.data(), size_t(n));
+    }
+}
+
+size_t pull(int16_t *out, size_t max) {
+    size_t got = resampler_pull(so.rs, out, max);
+    so.frames_made += got;
+    return got;
+}
+
+void publish_stats() {
+    std::lock_guard<std::mutex> lock(so.mu);
+    so.stats.rate = so.rs.out_rate;
+    so.stats.chip_samples = so.sc.pos;
+    so.stats.frames = so.frames_made;
+    so.stats.late_writes = so.sc.late_writes;
+    so.stats.underruns = so.mode == Mode::live ? audio_device_underruns() : so.underruns;
+    so.stats.drift_ppm = so.drift_ppm;
+}
+
+void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
+    sound_close();
+    so.queue.clear();
+    stamped_chip_reset(so.sc);
+    resampler_init(so.rs, rate);
+    so.out_buf.clear();
+    so.out_read = 0;
+    so.now = now;
+    so.latency_ns = int64_t(std::max(0, latency_ms)) * 1000000;
+    so.frames = frames;
+    so.synced = false;
+    so.lag_error = 0;
+    so.drift_ppm = 0;
+    so.frames_made = 0;
+    so.underruns = 0;
+    so.last = 0;
+    std::lock_guard<std::mutex> lock(so.mu);
+    so.incoming.clear();
+    so.stats = SoundStats{};
+    so.mode = mode;
+}
+
+void note_underrun() {
+    so.underruns++;
+    if (so.mode == Mode::live) audio_device_note_underrun();
+}
+
+void live_callback(void *, int16_t *out, int frames) {
+    sound_live_pull(out, frames);
+}
+
+} // namespace
+
+bool sound_open_live(int rate, int frames, SoundClock now_ns, int latency_ms) {
+    sound_close();
+    AudioDeviceSpec spec;
+    spec.rate = rate;
+    spec.frames = frames;
+    if (!now_ns || !audio_device_open(spec, live_callback, nullptr)) return false;
+    // The device may run at another rate or buffer size than asked for.
+    start(Mode::live, audio_device_rate(), audio_device_frames(), now_ns, latency_ms);
+    audio_device_start();
+    return true;
+}
+
+void sound_open_manual(int rate, int frames, SoundClock now_ns, int latency_ms) {
+    start(Mode::manual, rate, frames, now_ns, latency_ms);
+}
+
+void sound_open_offline(int rate) {
+    start(Mode::offline, rate, 0, nullptr, 0);
+}
+
+void sound_close() {
+    bool live;
+    {
+        std::lock_guard<std::mutex> lock(so.mu);
+        live = so.mode == Mode::live;
+    }
+    if (live) audio_device_close(); // waits for a running callback to finish
+    std::lock_guard<std::mutex> lock(so.mu);
+    so.mode = Mode::closed;
+    so.incoming.clear();
+}
+
+bool sound_is_live() {
+    std::lock_guard<std::mutex> lock(so.mu);
+    return so.mode == Mode::live;
+}
+
+bool sound_is_offline() {
+    std::lock_guard<std::mutex> lock(so.mu);
+    return so.mode == Mode::offline;
+}
+
+void sound_write(int64_t time_ns, uint8_t reg, uint8_t val) {
+    std::lock_guard<std::mutex> lock(so.mu);
+    if (so.mode == Mode::closed) return;
+    so.incoming.push_back({time_ns, reg, val});
+}
+
+void sound_bus_sink(void *, int64_t time_ns, uint8_t reg, uint8_t val) {
+    sound_write(time_ns, reg, val);
+}
+
+void sound_offline_render_until(int64_t time_ns) {
+    if (!sound_is_offline()) return;
+    take_incoming();
+    render_to(opl2_samples_before(time_ns));
+    // Drop what was taken before appending, so the buffer does not grow without end.
+    if (so.out_read > 0 && so.out_read * 2 >= so.out_buf.size()) {
+        so.out_buf.erase(so.out_buf.begin(), so.out_buf.begin() + std::ptrdiff_t(so.out_read));
+        so.out_read = 0;
+    }
+    for (;;) {
+        size_t at = so.out_buf.size();
+        so.out_buf.resize(at + 4096);
+        size_t got = pull(so.out_buf.data() + at, 4096);
+        so.out_buf.resize(at + got);
+        if (got < 4096) break;
+    }
+    publish_stats();
+}
+
+size_t sound_offline_take(int16_t *out, size_t max) {
+    size_t n = std::min(max, so.out_buf.size() - so.out_read);
+    std::copy_n(so.out_buf.begin() + std::ptrdiff_t(so.out_read), n, out);
+    so.out_read += n;
+    return n;
+}
+
+size_t sound_offline_available() {
+    return so.out_buf.size() - so.out_read;
+}
+
+bool sound_offline_write_wav(const std::string &path, std::string &error) {
+    if (!sound_is_offline()) {
+        error = "no offline sound output is running";
+        return false;
+    }
+    std::string tmp = path + ".tmp";
+    SF_INFO info{};
+    info.samplerate = so.rs.out_rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(tmp.c_str(), SFM_WRITE, &info);
+    if (!f) {
+        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    sf_count_t n = sf_count_t(sound_offline_available());
+    bool ok = sf_write_short(f, so.out_buf.data() + so.out_read, n) == n;
+    if (!ok) error = "cannot write " + path + ": " + sf_strerror(f);
+    if (sf_close(f) != 0 && ok) {
+        ok = false;
+        error = "cannot write " + path;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = "cannot write " + path + ": cannot rename " + tmp + " into place";
+    }
+    if (!ok) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    so.out_read += size_t(n);
+    return true;
+}
+
+void sound_live_pull(int16_t *out, int frames) {
+    Mode mode;
+    {
+        std::lock_guard<std::mutex> lock(so.mu);
+        mode = so.mode;
+    }
+    if (frames <= 0) return;
+    if (mode != Mode::live && mode != Mode::manual) {
+        std::fill(out, out + frames, int16_t(0));
+        return;
+    }
+    take_incoming();
+    int64_t now = so.now();
+    int64_t present = opl2_samples_before(now);
+    int64_t goal = opl2_samples_before(now - so.latency_ns);
+    size_t n = size_t(frames);
+    // First call, or far behind (the audio thread was held up): skip ahead to the goal,
+    // applying every write on the way but without playing the stretch.
+    if (!so.synced || goal - so.sc.pos > catch_up_limit) {
+        if (so.synced) note_underrun();
+        so.synced = true;
+        // This callback's last output is then the sound at the goal: it needs input to half a
+        // filter length beyond.
+        int64_t ahead = int64_t(double(n) * double(so.rs.step) / 4294967296.0) - so.rs.taps / 2;
+        render_to(goal - ahead);
+        int16_t skip[1024];
+        while (pull(skip, 1024) == 1024) {
+        }
+    }
+    // Render what this callback plays. It may reach past the present when callbacks bunch
+    // up, as they do when a device fills its buffers at the start (writes for that stretch
+    // then come late): a late note is better than a gap. But by no more than four buffers or
+    // 40 ms, whichever is more; beyond that the machine is not giving time and the rest of the
+    // buffer holds the last sample.
+    int64_t end = so.sc.pos + int64_t(resampler_needed(so.rs, n));
+    int64_t limit = present + std::max(4 * int64_t(so.frames), catch_up_limit * 2 / 5);
+    render_to(std::min(end, limit));
+    size_t got = pull(out, n);
+    if (got > 0) so.last = out[got - 1];
+    if (got < n) {
+        std::fill(out + got, out + n, so.last);
+        note_underrun();
+    }
+    // Keep the lag near its target: a device clock that runs fast or slow against machine
+    // time would otherwise let it creep.
+    int64_t played = so.sc.pos - so.rs.taps / 2; // the time of the last output, in samples
+    so.lag_error += (double(played - goal) - so.lag_error) * 0.05;
+    double excess = 0;
+    if (so.lag_error > deadband) excess = so.lag_error - deadband;
+    if (so.lag_error < -deadband) excess = so.lag_error + deadband;
+    so.drift_ppm = std::clamp(-excess * ppm_per_sample, -max_ppm, max_ppm);
+    resampler_set_drift(so.rs, so.drift_ppm);
+    publish_stats();
+}
+
+SoundStats sound_stats() {
+    std::lock_guard<std::mutex> lock(so.mu);
+    return so.stats;
+}

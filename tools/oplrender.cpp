@@ -68,6 +68,11 @@ static int bench(const Opl2Script &script, const char *name, double seconds) {
         std::fprintf(stderr, "oplrender: %s produces no samples\n", name);
         return 1;
     }
+    if (script.total_samples > 100000000) { // the benchmark keeps the whole render in memory
+        std::fprintf(stderr, "oplrender: %s is too long to benchmark (over 100 million samples)\n",
+                     name);
+        return 1;
+    }
     static Opl2Chip chip;
     std::vector<int16_t> out;
     using clock = std::chrono::steady_clock;

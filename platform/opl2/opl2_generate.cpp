@@ -7,40 +7,49 @@
 // finished envelope not at all), its phase is a running sum, and the total attenuation of every
 // step goes into a small array. The channels are then mixed step by step from those arrays, all
 // active channels side by side so that the feedback loops of different channels overlap.
-// Operators of silent (inactive) channels are only advanced, never looked up.
+// Work that cannot change a sample is left out: operators of inactive channels are only
+// advanced, and an operator attenuated below the smallest audible level for the whole block is
+// known to give 0 and is not looked up. The result is identical to clocking every operator
+// step by step; the tests compare the two on random register traffic.
 #include "platform/opl2/opl2.h"
 #include "platform/opl2/opl2_internal.h"
 #include "platform/opl2/opl2_tables.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
 constexpr int block_max = 256;
 
 struct Scratch {
-    uint16_t phase[18][block_max]; // 10-bit waveform index after each step's phase clock
-    uint16_t att4[18][block_max];  // total attenuation after each step's clock, times 4
+    // For each operator: the 10-bit waveform index after each step's phase clock, then the
+    // total attenuation (times 4) after each step's envelope clock.
+    uint16_t phase[18][block_max];
+    uint16_t att4[18][block_max];
+    uint16_t att_min[18]; // smallest entry of att4[i]
     uint16_t ea[block_max];
     uint16_t amv[block_max];
     uint8_t noise[block_max];
     int32_t mix[block_max];
 };
 
+// Offsets from an operator's phase array: the carrier's (the next operator) and the
+// attenuation arrays.
+constexpr int car_off = block_max, att_off = 18 * block_max;
+static_assert(offsetof(Scratch, att4) == offsetof(Scratch, phase) + att_off * sizeof(uint16_t));
+
 // One active two-operator channel of a block, with its modulator memory.
 struct Voice {
-    const uint16_t *pm, *am, *pc, *ac; // phase index and attenuation of modulator and carrier
-    const uint16_t *wm, *wc;           // their waveforms
-    int fb_shift, fb_mask;             // feedback: ((M1 + M2) >> shift) & mask
-    int off_mask, add_mask;            // M1 / 2 goes to the carrier phase (FM) or the output
+    const uint16_t *p;       // the modulator's phase array in the scratch
+    const uint16_t *wm, *wc; // waveforms of modulator and carrier
+    int fb_shift, fb_mask;   // feedback: ((M1 + M2) >> shift) & mask
+    int off_mask, add_mask;  // M1 / 2 goes to the carrier phase (FM) or the output
     int m1, m2, mnew;
 };
 
 inline int opval(const uint16_t *wave, int p, int att4, const int16_t *mag) {
-    unsigned w = wave[p & 1023];
-    int m = mag[(w & 0x7FFF) + unsigned(att4)];
-    int neg = -int(w >> 15);
-    return (m ^ neg) - neg;
+    return mag[wave[p & 1023] + att4];
 }
 
 // Clocks the envelope of `op` through `len` steps, the first one with counter value `c0`,
@@ -111,31 +120,67 @@ void phase_run(Opl2Operator &op, unsigned pm_counter, int len, uint16_t *idx_out
     op.phase = phase;
 }
 
-void attenuation_run(const Opl2Operator &op, const uint16_t *ea, const uint16_t *amv, int len,
-                     uint16_t *att4) {
-    int tlk = op.tlk;
+// Fills the attenuation array; returns its smallest entry.
+int attenuation_run(const Opl2Operator &op, const uint16_t *ea, const uint16_t *amv, int len,
+                    uint16_t *att4) {
+    // 16-bit arithmetic throughout (EA + AM + TLK < 2048) so that the loops vectorise.
+    int16_t tlk = int16_t(op.tlk);
+    int16_t low = 0x7FFF;
     if (op.am) {
-        for (int j = 0; j < len; j++)
-            att4[j] = uint16_t(std::min(0x3FF, ea[j] + amv[j] + tlk) << 2);
+        for (int j = 0; j < len; j++) {
+            int16_t a = int16_t(ea[j] + amv[j] + tlk);
+            a = int16_t((a < 0x3FF ? a : int16_t(0x3FF)) << 2);
+            att4[j] = uint16_t(a);
+            low = a < low ? a : low;
+        }
     } else {
-        for (int j = 0; j < len; j++) att4[j] = uint16_t(std::min(0x3FF, ea[j] + tlk) << 2);
+        for (int j = 0; j < len; j++) {
+            int16_t a = int16_t(ea[j] + tlk);
+            a = int16_t((a < 0x3FF ? a : int16_t(0x3FF)) << 2);
+            att4[j] = uint16_t(a);
+            low = a < low ? a : low;
+        }
     }
+    return low;
 }
 
-void lfo_run(Opl2Chip &chip, int len, Scratch &s, bool want_noise) {
-    unsigned a = chip.am_counter;
+// The tremolo value of each step.
+void am_run(Opl2Chip &chip, int len, uint16_t *amv) {
+    int a = chip.am_counter;
     int shift = (chip.reg[0xBD] & 0x80) ? 7 : 9;
-    for (int j = 0; j < len; j++) {
-        int tri = a < 6720 ? int(a) : 13503 - int(a);
-        s.amv[j] = uint16_t(tri >> shift);
-        a = a + 1 == 13440 ? 0 : a + 1;
+    for (int j = 0; j < len;) {
+        int seg = std::min(len - j, 13440 - a); // up to the wrap of the counter
+        for (int e = j + seg; j < e; j++, a++) {
+            int tri = a < 6720 ? a : 13503 - a;
+            amv[j] = uint16_t(tri >> shift);
+        }
+        if (a == 13440) a = 0;
     }
     chip.am_counter = uint16_t(a);
+}
+
+// Noise generator: one step per iteration where the rhythm section needs each noise bit,
+// eight steps at a time otherwise.
+void noise_run(Opl2Chip &chip, int len, uint8_t *bits) {
     uint32_t n = chip.noise;
-    for (int j = 0; j < len; j++) {
+    int j = 0;
+    if (!bits) {
+        // Eight new bits s[k], oldest first, follow s[k] = s[k-23] ^ s[k-9] ^ s[k-8] ^ s[k-1].
+        // Without the last term every bit depends on known bits only; the last term is a
+        // running XOR, done with three shifts.
+        for (; j + 8 <= len; j += 8) {
+            uint32_t t = (n ^ (n >> 1) ^ (n >> 15)) & 0xFF;
+            t ^= t >> 1;
+            t ^= t >> 2;
+            t ^= t >> 4;
+            t ^= 0u - (n & 1);
+            n = ((n << 8) | (t & 0xFF)) & 0xFFFFFF;
+        }
+    }
+    for (; j < len; j++) {
         uint32_t bit = ((n >> 22) ^ (n >> 8) ^ (n >> 7) ^ n) & 1;
         n = ((n << 1) | bit) & 0xFFFFFF;
-        if (want_noise) s.noise[j] = uint8_t(n >> 23);
+        if (bits) bits[j] = uint8_t(n >> 23);
     }
     chip.noise = n;
 }
@@ -152,14 +197,15 @@ void shift_memory_idle(Opl2Channel &ch, int len) {
 
 void melodic_mix(Voice *voices, int nv, int len, int32_t *mix, const int16_t *mag) {
     for (int j = 0; j < len; j++) {
-        int sum = 0;
+        int sum = mix[j];
         for (int k = 0; k < nv; k++) {
             Voice &v = voices[k];
             int m2 = v.m1, m1 = v.mnew;
             int fb = ((m1 + m2) >> v.fb_shift) & v.fb_mask;
-            int mod = opval(v.wm, v.pm[j] + fb, v.am[j], mag);
+            const uint16_t *p = v.p + j;
+            int mod = opval(v.wm, p[0] + fb, p[att_off], mag);
             int half = m1 >> 1;
-            int car = opval(v.wc, v.pc[j] + (half & v.off_mask), v.ac[j], mag) >> 1;
+            int car = opval(v.wc, p[car_off] + (half & v.off_mask), p[att_off + car_off], mag) >> 1;
             sum += car + (half & v.add_mask);
             v.m2 = m2;
             v.m1 = m1;
@@ -216,48 +262,131 @@ void rhythm_mix(Opl2Chip &chip, Scratch &s, int len, const Opl2Tables &t) {
     shift_memory_idle(chip.ch[8], len);
 }
 
+// From this total attenuation (times 4) on, every waveform value is 0: MAG(L) = 0 for L >= 13 *
+// 256.
+constexpr int silent_att4 = 13 << 8;
+
+// Shifts the last min(len, 3) of a block's modulator values `last` (oldest first) into the
+// channel's memory: the state after `len` steps.
+void memory_after(Opl2Channel &ch, int len, const int *last) {
+    int n = std::min(len, 3);
+    for (int i = 3 - n; i < 3; i++) {
+        ch.m2 = ch.m1;
+        ch.m1 = ch.mnew;
+        ch.mnew = int16_t(last[i]);
+    }
+}
+
+// How a melodic channel is mixed in a block. A channel with an operator that stays inaudible
+// all through the block needs far less work than the full loop: a silent modulator only leaves
+// its last value behind for one step, and a silent carrier of an FM channel without feedback
+// silences the channel, leaving just the last modulator values to keep.
+enum class Plan : uint8_t { idle, silent_modulator, silent_fm_carrier, full };
+
+Plan plan_channel(const Opl2Chip &chip, int c, const Scratch &s) {
+    if (!chip.ch[c].active) return Plan::idle;
+    if (s.att_min[2 * c] >= silent_att4) return Plan::silent_modulator;
+    uint8_t rc0 = chip.reg[0xC0 + c];
+    if (s.att_min[2 * c + 1] >= silent_att4 && (rc0 & 0x0F) == 0) return Plan::silent_fm_carrier;
+    return Plan::full;
+}
+
+void mix_silent_modulator(Opl2Chip &chip, int c, int len, Scratch &s, const Opl2Tables &t) {
+    Opl2Channel &ch = chip.ch[c];
+    bool additive = chip.reg[0xC0 + c] & 1;
+    // Step 0 still sees the modulator value of the step before the block, as M1.
+    int m1 = ch.mnew;
+    if (s.att_min[2 * c + 1] >= silent_att4) {
+        if (additive) s.mix[0] += m1 >> 1;
+    } else {
+        const uint16_t *wc = t.wave[chip.op[2 * c + 1].ws];
+        const uint16_t *pc = s.phase[2 * c + 1], *ac = s.att4[2 * c + 1];
+        if (additive)
+            s.mix[0] += (m1 >> 1) + (opval(wc, pc[0], ac[0], t.mag) >> 1);
+        else
+            s.mix[0] += opval(wc, pc[0] + (m1 >> 1), ac[0], t.mag) >> 1;
+        for (int j = 1; j < len; j++) s.mix[j] += opval(wc, pc[j], ac[j], t.mag) >> 1;
+    }
+    const int zeros[3] = {0, 0, 0};
+    memory_after(ch, len, zeros);
+}
+
+void keep_last_modulator_values(Opl2Chip &chip, int c, int len, Scratch &s, const Opl2Tables &t) {
+    const uint16_t *wm = t.wave[chip.op[2 * c].ws];
+    const uint16_t *pm = s.phase[2 * c], *am = s.att4[2 * c];
+    int last[3] = {0, 0, 0};
+    for (int j = std::max(0, len - 3), i = 3 - std::min(len, 3); j < len; j++, i++)
+        last[i] = opval(wm, pm[j], am[j], t.mag);
+    memory_after(chip.ch[c], len, last);
+}
+
 // Produces `len` steps with no key evaluation after the first one.
 void block(Opl2Chip &chip, int16_t *out, int len, Scratch &s, const Opl2Tables &t) {
     bool rhythm = chip.reg[0xBD] & 0x20;
     uint32_t c0 = chip.env_counter + 1;
-    lfo_run(chip, len, s, rhythm);
+    noise_run(chip, len, rhythm ? s.noise : nullptr);
+    am_run(chip, len, s.amv);
     unsigned pm_counter = chip.pm_counter;
 
-    // Operators: envelope, phase and attenuation arrays for those that will be heard.
+    // Envelopes of all operators, attenuation arrays of those that may be heard. An operator
+    // of a silent (inactive) channel still moves: that matters once it is keyed again.
     for (int i = 0; i < 18; i++) {
         Opl2Operator &op = chip.op[i];
-        bool heard = chip.ch[i >> 1].active || (rhythm && (i == 14 || i == 17));
-        if (!heard) {
-            // Its envelope still moves, and its phase: both matter once it is keyed again
-            // (rhythm channels 7 and 8 also read the high-hat and cymbal phases).
+        if (!chip.ch[i >> 1].active) {
             if (!(op.state == opl2_release && op.ea == 0x3FF)) envelope_run(op, c0, len, s.ea, t);
-            phase_run(op, pm_counter, len, nullptr);
             continue;
         }
         envelope_run(op, c0, len, s.ea, t);
-        phase_run(op, pm_counter, len, s.phase[i]);
-        attenuation_run(op, s.ea, s.amv, len, s.att4[i]);
+        s.att_min[i] = uint16_t(attenuation_run(op, s.ea, s.amv, len, s.att4[i]));
     }
     chip.env_counter += uint32_t(len);
-    chip.pm_counter = uint16_t(pm_counter + unsigned(len));
     chip.step_count = uint8_t(chip.step_count + len);
 
-    Voice voices[9];
-    int nv = 0;
+    // Phases: every operator advances; an array of waveform indexes only where it is read.
     int melodic = rhythm ? 6 : 9;
+    Plan plan[9];
+    bool indexes[18] = {};
+    for (int c = 0; c < 9; c++) {
+        if (c >= melodic) {
+            // Rhythm: the high-hat and cymbal phases also make the noise-like instruments.
+            bool on = chip.ch[c].active;
+            indexes[2 * c] = indexes[2 * c + 1] = on;
+            continue;
+        }
+        plan[c] = plan_channel(chip, c, s);
+        indexes[2 * c] = plan[c] == Plan::full || plan[c] == Plan::silent_fm_carrier;
+        indexes[2 * c + 1] = plan[c] == Plan::full || (plan[c] == Plan::silent_modulator &&
+                                                       s.att_min[2 * c + 1] < silent_att4);
+    }
+    if (rhythm) indexes[14] = indexes[17] = true;
+    for (int i = 0; i < 18; i++)
+        phase_run(chip.op[i], pm_counter, len, indexes[i] ? s.phase[i] : nullptr);
+    chip.pm_counter = uint16_t(pm_counter + unsigned(len));
+
+    std::fill(s.mix, s.mix + len, 0);
+    Voice voices[9];
+    int voice_channel[9];
+    int nv = 0;
     for (int c = 0; c < melodic; c++) {
         Opl2Channel &ch = chip.ch[c];
-        if (!ch.active) {
+        switch (plan[c]) {
+        case Plan::idle:
             shift_memory_idle(ch, len);
             continue;
+        case Plan::silent_modulator:
+            mix_silent_modulator(chip, c, len, s, t);
+            continue;
+        case Plan::silent_fm_carrier:
+            keep_last_modulator_values(chip, c, len, s, t);
+            continue;
+        case Plan::full:
+            break;
         }
         uint8_t rc0 = chip.reg[0xC0 + c];
         int fb = (rc0 >> 1) & 7;
+        voice_channel[nv] = c;
         Voice &v = voices[nv++];
-        v.pm = s.phase[2 * c];
-        v.am = s.att4[2 * c];
-        v.pc = s.phase[2 * c + 1];
-        v.ac = s.att4[2 * c + 1];
+        v.p = s.phase[2 * c];
         v.wm = t.wave[chip.op[2 * c].ws];
         v.wc = t.wave[chip.op[2 * c + 1].ws];
         v.fb_shift = fb ? 10 - fb : 0;
@@ -269,16 +398,13 @@ void block(Opl2Chip &chip, int16_t *out, int len, Scratch &s, const Opl2Tables &
         v.mnew = ch.mnew;
     }
     melodic_mix(voices, nv, len, s.mix, t.mag);
-    for (int k = 0, c = 0; k < nv; c++) {
-        if (!chip.ch[c].active) continue;
-        chip.ch[c].m1 = int16_t(voices[k].m1);
-        chip.ch[c].m2 = int16_t(voices[k].m2);
-        chip.ch[c].mnew = int16_t(voices[k].mnew);
-        k++;
+    for (int k = 0; k < nv; k++) {
+        Opl2Channel &ch = chip.ch[voice_channel[k]];
+        ch.m1 = int16_t(voices[k].m1);
+        ch.m2 = int16_t(voices[k].m2);
+        ch.mnew = int16_t(voices[k].mnew);
     }
-    if (rhythm) {
-        rhythm_mix(chip, s, len, t);
-    }
+    if (rhythm) rhythm_mix(chip, s, len, t);
     for (int j = 0; j < len; j++) out[j] = opl2_dac(s.mix[j]);
 }
 

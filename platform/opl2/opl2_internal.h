@@ -25,8 +25,12 @@ constexpr int opl2_timer2_period(uint8_t t2) {
 inline int16_t opl2_dac(int sum) {
     if (sum > 32767) return 32767;
     if (sum < -32768) return -32768;
-    unsigned m = unsigned(sum >= 0 ? sum : ~sum);
-    int nb = m ? 32 - __builtin_clz(m) : 0;
-    int drop = nb > 9 ? nb - 9 : 0;
-    return int16_t(sum & ~((1 << drop) - 1));
+    // m has 9 + d significant bits, where d is the bit length of m >> 9; those d low bits go.
+    static constexpr int16_t keep[64] = {
+        -1,  -2,  -4,  -4,  -8,  -8,  -8,  -8,  -16, -16, -16, -16, -16, -16, -16, -16,
+        -32, -32, -32, -32, -32, -32, -32, -32, -32, -32, -32, -32, -32, -32, -32, -32,
+        -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64,
+        -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64, -64};
+    int m = sum ^ (sum >> 31); // ~sum for negative sums
+    return int16_t(sum & keep[m >> 9]);
 }

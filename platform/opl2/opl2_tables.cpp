@@ -13,7 +13,7 @@ static void build_wave(Opl2Tables &t) {
         bool half = p & 0x200, quarter = p & 0x100;
         int j = quarter ? 255 - (p & 0xFF) : (p & 0xFF);
         uint16_t sine = logsin[j];
-        t.wave[0][p] = uint16_t(sine | (half ? 0x8000 : 0));
+        t.wave[0][p] = uint16_t(sine + (half ? opl2_wave_neg : 0));
         t.wave[1][p] = half ? floor_att : sine;
         t.wave[2][p] = sine;
         t.wave[3][p] = quarter ? floor_att : logsin[p & 0xFF];
@@ -23,9 +23,11 @@ static void build_wave(Opl2Tables &t) {
 static void build_mag(Opl2Tables &t) {
     uint16_t exp[256];
     for (int k = 0; k < 256; k++) exp[k] = uint16_t(std::lround(1024.0 * std::exp2(k / 256.0)));
-    for (int l = 0; l < int(sizeof t.mag / sizeof t.mag[0]); l++) {
+    for (int l = 0; l < opl2_wave_neg; l++) {
         int shift = l >> 8;
-        t.mag[l] = int16_t(shift >= 16 ? 0 : (4 * exp[255 - (l & 0xFF)]) >> shift);
+        int m = shift >= 16 ? 0 : (4 * exp[255 - (l & 0xFF)]) >> shift;
+        t.mag[l] = int16_t(m);
+        t.mag[opl2_wave_neg + l] = int16_t(-m);
     }
 }
 

@@ -2,12 +2,16 @@
 // Lookup tables of the chip model, built once on first use.
 #include <cstdint>
 
+constexpr uint16_t opl2_wave_neg = 0x1880;
+
 struct Opl2Tables {
-    // Log-sine attenuation (4.8 format) of each waveform at each 10-bit phase index, with the
-    // sign of the output in bit 15.
+    // Log-sine attenuation (4.8 format) of each waveform at each 10-bit phase index, plus
+    // opl2_wave_neg where the output is negative.
     uint16_t wave[4][1024];
-    // Linear magnitude of a total log attenuation L (4.8 format); L stays below 0x1856.
-    int16_t mag[0x1900];
+    // Output value of a total log attenuation L (4.8 format; L stays below 0x1856): the linear
+    // magnitude at mag[L], its negative at mag[opl2_wave_neg + L]. So the value of a waveform
+    // entry w at total attenuation a is simply mag[w + 4a].
+    int16_t mag[2 * 0x1880];
     // Envelope increment for each rate and pattern index.
     uint8_t inc[64][8];
 };

@@ -43,10 +43,19 @@ TEST_F(PatternEditing, CharactersTheNoteColumnRefuses) {
 TEST_F(PatternEditing, HostLayoutCharactersOnNoteKeysPlayByPosition) {
     note_key(0x27, static_cast<char>(0x94)); // German ö on the US ; key: D#3
     EXPECT_EQ(work_pattern[0][0].note, 40);
-    key_condition_table[0x2A] = 1; // with Shift it is Ö and plays nothing
+    note_key(0x04, '"'); // French " on the US 3 key: D#3 of the upper row
+    EXPECT_EQ(work_pattern[1][0].note, 40);
+    note_key(0x2C, 'y'); // German y on the US Z key: C-2
+    EXPECT_EQ(work_pattern[2][0].note, 25);
+    EXPECT_EQ(Current_line, 3);
+    key_condition_table[0x2A] = 1; // with Shift: Ö, or # on the US 3 key, play nothing
     note_key(0x27, static_cast<char>(0x99));
     note_key(0x27, static_cast<char>(0x94));
-    EXPECT_EQ(Current_line, 1);
+    note_key(0x04, '#');
+    key_condition_table[0x2A] = 0;
+    note_key(0x27, static_cast<char>(0x99)); // Caps Lock: a capital letter
+    note_key(0x25, static_cast<char>(0x84)); // ä on the K key, which is no note key
+    EXPECT_EQ(Current_line, 3);
 }
 
 TEST_F(PatternEditing, JamModeSoundsWithoutStoring) {

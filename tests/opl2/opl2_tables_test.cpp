@@ -18,13 +18,13 @@ TEST(Opl2Tables, WaveformShapes) {
     const Opl2Tables &t = opl2_tables();
     // Sine: mirrored second quarter, negative second half.
     EXPECT_EQ(t.wave[0][0x1FF], 2137);
-    EXPECT_EQ(t.wave[0][0x200], 0x8000 | 2137);
-    EXPECT_EQ(t.wave[0][0x3FF], 0x8000 | 2137);
+    EXPECT_EQ(t.wave[0][0x200], opl2_wave_neg + 2137);
+    EXPECT_EQ(t.wave[0][0x3FF], opl2_wave_neg + 2137);
     // Half sine and pulse sine hold the smallest magnitude, not silence, in their off parts.
     EXPECT_EQ(t.wave[1][0x280], 2137);
     EXPECT_EQ(t.wave[3][0x100], 2137);
     EXPECT_EQ(t.wave[3][0x2FF], 0); // third quarter rises again, unmirrored, positive
-    EXPECT_EQ(t.wave[2][0x300], t.wave[0][0x300] & 0x7FFF);
+    EXPECT_EQ(t.wave[2][0x300] + opl2_wave_neg, t.wave[0][0x300]);
 }
 
 TEST(Opl2Tables, MagnitudeCheckValues) {
@@ -33,7 +33,10 @@ TEST(Opl2Tables, MagnitudeCheckValues) {
         int l, v;
     } cases[] = {{0, 8168},   {1, 8148},  {128, 5776},   {255, 4096},
                  {256, 4084}, {2137, 25}, {13 * 256, 0}, {0x1855, 0}};
-    for (auto c : cases) EXPECT_EQ(t.mag[c.l], c.v) << "MAG(" << c.l << ")";
+    for (auto c : cases) {
+        EXPECT_EQ(t.mag[c.l], c.v) << "MAG(" << c.l << ")";
+        EXPECT_EQ(t.mag[opl2_wave_neg + c.l], -c.v) << "-MAG(" << c.l << ")";
+    }
 }
 
 TEST(Opl2Dac, SaturationAndTruncation) {

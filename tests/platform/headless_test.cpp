@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -16,7 +17,8 @@ struct ProbeRun {
 };
 
 std::string temp(const std::string &name) {
-    return ::testing::TempDir() + "headless_" + name;
+    // CTest runs the tests of this file side by side: each process gets its own files.
+    return ::testing::TempDir() + "headless_" + std::to_string(getpid()) + "_" + name;
 }
 
 std::string read_file(const std::string &path) {

@@ -9,17 +9,20 @@
 #include <string>
 
 namespace {
-struct Run {
+struct VemoRun {
     int exit_code;
     std::string out;
 };
 
 // Runs vemo headless with `script` and the given arguments; standard output is collected.
-Run run_vemo(const std::string& script, const std::string& args, const std::string& env = "") {
-    std::string path = testing::TempDir() + "startup_script.txt";
+VemoRun run_vemo(const std::string& script, const std::string& args, const std::string& env = "") {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = testing::TempDir() + "vemo_" + test->name() + "_script.txt";
+    for (char& c : path)
+        if (c == '/' && &c > &path[testing::TempDir().size()]) c = '_';
     std::ofstream(path) << script;
     std::string cmd = env + " " + VEMO_BIN + " --headless --script " + path + " " + args + " 2>&1";
-    Run run{-1, {}};
+    VemoRun run{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return run;
     char buf[4096];
@@ -35,7 +38,7 @@ const char kBanner[] = "Thanks for tracking. Bye!";
 
 TEST(Startup, QuitPromptAnsweredYesEndsWithTheBanner) {
     std::string screen = testing::TempDir() + "quit_prompt.txt";
-    Run r = run_vemo("key ctrl+q\nscreen " + screen + "\nkey y\n", "");
+    VemoRun r = run_vemo("key ctrl+q\nscreen " + screen + "\nkey y\n", "");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_NE(r.out.find(kBanner), std::string::npos) << r.out;
     std::ifstream in(screen);
@@ -48,7 +51,7 @@ TEST(Startup, QuitPromptAnsweredYesEndsWithTheBanner) {
 TEST(Startup, QuitPromptAnsweredOtherwiseReturnsToTheEditor) {
     std::string screen = testing::TempDir() + "quit_no.txt";
     // Alt-W opens the prompt too; "n" keeps the editor and clears the message row.
-    Run r = run_vemo("key alt+w\nkey n\nscreen " + screen + "\n", "");
+    VemoRun r = run_vemo("key alt+w\nkey n\nscreen " + screen + "\n", "");
     EXPECT_EQ(r.exit_code, 0); // the script's end leaves through the exit procedure
     std::ifstream in(screen);
     std::string row;
@@ -67,14 +70,15 @@ class StartupPaths : public testing::TestWithParam<StartCase> {};
 
 TEST_P(StartupPaths, OverrideOnlyAsFirstArgument) {
     const StartCase& c = GetParam();
-    Run r = run_vemo("", c.args, c.env);
+    VemoRun r = run_vemo("", c.args, c.env);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(r.out.find(kNoChip) != std::string::npos, c.no_chip_message) << r.out;
     // Without the chip the program ends before anything is installed: no banner.
     EXPECT_EQ(r.out.find(kBanner) != std::string::npos, !c.no_chip_message) << r.out;
-    if (c.no_chip_message)
+    if (c.no_chip_message) {
         EXPECT_NE(r.out.find("To override the Adlib-detection, start VEMO with the -o option."),
                   std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

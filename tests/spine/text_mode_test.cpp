@@ -89,6 +89,8 @@ struct WriteCase {
     int end_row, end_col;
 };
 
+void PrintTo(const WriteCase& w, std::ostream* os) { *os << w.name; }
+
 class Writers : public TextMode, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(Writers, WrapAtColumnNinetyAndMoveTheCursor) {

@@ -1,0 +1,42 @@
+#pragma once
+// The audio output device (SDL2), pulled by a callback on SDL's audio thread.
+//
+// One device for the program. The callback fills mono 16-bit frames; with two channels the
+// device layer copies each frame to both. If no device can be opened (no sound hardware, no
+// audio server, as in CI), audio_device_open says so once on standard error and returns false;
+// the program goes on without sound.
+#include <cstdint>
+
+// Fills `frames` mono samples at the device rate. Runs on the audio thread.
+using AudioPullFn = void (*)(void *ctx, int16_t *out, int frames);
+
+struct AudioDeviceSpec {
+    int rate = 48000;             // frames per second asked for
+    int frames = 512;             // device buffer, frames (a power of two is best)
+    int channels = 1;             // 1 or 2
+    const char *program = "vemo"; // names the program in messages
+};
+
+// Opens the device, paused: look at the rate and buffer it got (audio_device_rate/_frames),
+// prepare for them, then audio_device_start. Returns false (after one message on stderr, the
+// first time) when no device can be had or the settings are out of range (rate 8000..192000,
+// frames 64..8192, channels 1..2).
+bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx);
+// Starts the callbacks.
+void audio_device_start();
+// Stops and closes the device (nothing if none is open); reports underruns on stderr.
+void audio_device_close();
+bool audio_device_is_open();
+// The rate and buffer the device actually runs at (0 when none is open).
+int audio_device_rate();
+int audio_device_frames();
+// Keeps the callback from running while held (for state shared with the main thread).
+void audio_device_lock();
+void audio_device_unlock();
+
+// Underruns: callbacks that came too late for the device to play on without a gap, and those
+// the pull function reported itself (it could not supply sound in time). Shown on stderr as they
+// happen, at most every few seconds, and in total at close.
+uint64_t audio_device_underruns();
+// Called by a pull function that had to pad its output.
+void audio_device_note_underrun();

@@ -1,0 +1,100 @@
+#pragma once
+// The tracker's sound: chip writes stamped with machine time, the chip rendered at its native
+// rate with each write applied at its own sample, resampled to the output rate, and played on
+// the audio device (live) or collected for the caller (offline: headless runs, WAV output).
+//
+// Timing. Chip sample k is produced at machine time k * 72 / 3579545 s. A write stamped t is
+// applied just before sample opl2_samples_before(t) = ceil(t * 3579545 / 72e9), the first sample
+// produced at or after t; so writes more than a sample period (20.1 us) apart land on different
+// samples, and a key-off followed 35 us later by a key-on restarts the note, as on the real bus.
+//
+// Live. The audio callback renders the chip up to the present machine time minus a small
+// latency (default 5 ms) and resamples just what the device asks for. A gentle drift correction
+// (10 ppm per sample of lag error beyond 2 ms, at most 5000 ppm) keeps the chip
+// following machine time when the device clock runs slightly fast or slow, so timing never
+// depends on the audio buffer size. When callbacks bunch up (a device filling its buffers) the
+// chip may run up to 40 ms past the present rather than leave a gap; writes that arrive after
+// their sample was made are applied at once and counted as late. Only when even that is not
+// enough (machine time not advancing) is the rest of a buffer padded, counted as an underrun.
+//
+// Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
+// and sound_offline_take hands out the output. It is the same chain with an ideal device clock,
+// so the samples equal what the device would have played, and are the same on every run.
+//
+// Without a device (live open failed) or before any open, writes are dropped: silence.
+#include "platform/opl2/opl2.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// A register write with the machine time it was made at.
+struct ChipWrite {
+    int64_t time_ns;
+    uint8_t reg, val;
+};
+
+// The chip behind a queue of stamped writes (also usable on its own).
+struct StampedChip {
+    Opl2Chip chip;
+    int64_t pos = 0;          // samples produced so far
+    uint64_t late_writes = 0; // writes whose sample had already been produced
+};
+
+// Power-on state at machine time 0.
+void stamped_chip_reset(StampedChip &sc);
+// Produces samples pos .. end-1 into `out` (end - pos of them), applying the writes at the
+// front of `queue`, in order, each just before its sample. Writes for later samples stay queued.
+void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out);
+
+constexpr int sound_default_rate = 48000;
+constexpr int sound_default_frames = 512;
+constexpr int sound_default_latency_ms = 5;
+
+// Present machine time, in nanoseconds. Called on the audio thread: it must be safe there.
+using SoundClock = int64_t (*)();
+
+// Opens the audio device (rate, buffer frames) and starts playing. Returns false if there is
+// none; a message has then gone to stderr and writes are dropped.
+bool sound_open_live(int rate, int frames, SoundClock now_ns,
+                     int latency_ms = sound_default_latency_ms);
+// Starts the offline chain at `rate` Hz (no device).
+void sound_open_offline(int rate = sound_default_rate);
+// Stops either mode; further writes are dropped until the next open.
+void sound_close();
+bool sound_is_live();
+bool sound_is_offline();
+
+// Queues a chip register write made at machine time `time_ns`. Thread safe; cheap.
+void sound_write(int64_t time_ns, uint8_t reg, uint8_t val);
+// The same with the signature of Opl2Bus::sink (the context is unused).
+void sound_bus_sink(void *ctx, int64_t time_ns, uint8_t reg, uint8_t val);
+
+// Offline: renders up to machine time `time_ns`. The output available afterwards reaches
+// about 0.8 ms short of it (the resampler looks half a filter length ahead).
+void sound_offline_render_until(int64_t time_ns);
+// Offline: moves up to `max` rendered output samples to `out`; returns how many.
+size_t sound_offline_take(int16_t *out, size_t max);
+// Offline: output samples rendered and not yet taken.
+size_t sound_offline_available();
+// Offline: writes the output rendered and not yet taken to a WAV file (16-bit mono at the
+// output rate) and takes it. The file is written beside `path` and renamed into place, so a
+// failed write leaves an older file as it was. On failure returns false with `error` set.
+bool sound_offline_write_wav(const std::string &path, std::string &error);
+
+struct SoundStats {
+    int rate = 0;             // output rate
+    int64_t chip_samples = 0; // chip samples produced
+    uint64_t frames = 0;      // output samples produced (including any skipped in a catch-up)
+    uint64_t late_writes = 0; // writes applied after their sample
+    uint64_t underruns = 0;   // gaps the listener heard (device starved, or no sound in time)
+    double drift_ppm = 0;     // current drift correction
+};
+SoundStats sound_stats();
+
+// Live, for tests and tools: runs one device callback by hand (fills `frames` samples).
+void sound_live_pull(int16_t *out, int frames);
+// Like sound_open_live without a device: the caller pulls with sound_live_pull.
+void sound_open_manual(int rate, int frames, SoundClock now_ns,
+                       int latency_ms = sound_default_latency_ms);

@@ -1,0 +1,47 @@
+// How long the main screen takes to draw: a whole page, one scroll step, the header.
+#include <benchmark/benchmark.h>
+
+#include "editor/main_screen.h"
+#include "editor/pattern_editing.h"
+#include "engine/chip_driver.h"
+#include "engine/song_model.h"
+#include "files/pattern_store.h"
+#include "platform/platform.h"
+#include "screen/text_mode.h"
+
+namespace {
+void start() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    PlatformOptions options;
+    options.headless = true;
+    platform_start(options);
+    display_open();
+    inittextmode90();
+    init_adlib_first();
+    Init_Patterns();
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 9; ++c) work_pattern[r][c] = {uint8_t(r + 1), 1, 3, 4, 5};
+}
+
+void BM_show_page(benchmark::State &state) {
+    start();
+    for (auto _ : state) show_page(32);
+}
+BENCHMARK(BM_show_page);
+
+void BM_pattern_down(benchmark::State &state) {
+    start();
+    for (auto _ : state) pattern_down();
+}
+BENCHMARK(BM_pattern_down);
+
+void BM_show_top(benchmark::State &state) {
+    start();
+    for (auto _ : state) show_top();
+}
+BENCHMARK(BM_show_top);
+} // namespace
+
+BENCHMARK_MAIN();

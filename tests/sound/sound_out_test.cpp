@@ -1,0 +1,305 @@
+// The stamped-write pipeline: writes land on the chip sample their machine time falls on,
+// offline renders are the same every run and equal the live chain on an ideal clock, and
+// without an audio device the program is told once and goes on silently.
+#include "platform/sound_out.h"
+
+#include "platform/audio_device.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Channel 0 set up to sound at once on key-on (instant attack), with a tone that makes every
+// sample count. Written at machine time 0.
+const ChipWrite setup[] = {{0, 0x20, 0x01}, {0, 0x23, 0x01}, {0, 0x40, 0x10}, {0, 0x43, 0x00},
+                           {0, 0x60, 0xF0}, {0, 0x63, 0xF0}, {0, 0x80, 0x0F}, {0, 0x83, 0x0F},
+                           {0, 0xC0, 0x06}, {0, 0xA0, 0x41}, {0, 0xB0, 0x12}};
+
+// The chip driven directly: the same setup, then each (sample, reg, val) applied just before
+// that sample.
+struct At {
+    int64_t sample;
+    uint8_t reg, val;
+};
+
+std::vector<int16_t> direct(const std::vector<At> &writes, int64_t n) {
+    static Opl2Chip chip;
+    opl2_reset(chip);
+    for (const ChipWrite &w : setup) opl2_write(chip, w.reg, w.val);
+    std::vector<int16_t> out(static_cast<size_t>(n));
+    int64_t pos = 0;
+    for (const At &w : writes) {
+        opl2_generate(chip, out.data() + pos, size_t(w.sample - pos));
+        pos = w.sample;
+        opl2_write(chip, w.reg, w.val);
+    }
+    opl2_generate(chip, out.data() + pos, size_t(n - pos));
+    return out;
+}
+
+std::vector<int16_t> stamped(const std::vector<ChipWrite> &writes, int64_t n,
+                             uint64_t *late = nullptr) {
+    static StampedChip sc;
+    stamped_chip_reset(sc);
+    std::deque<ChipWrite> queue(std::begin(setup), std::end(setup));
+    queue.insert(queue.end(), writes.begin(), writes.end());
+    std::vector<int16_t> out(static_cast<size_t>(n));
+    // In uneven pieces, as an audio callback would.
+    for (int64_t pos = 0; pos < n;) {
+        int64_t end = std::min(n, pos + 97);
+        stamped_chip_run(sc, queue, end, out.data() + pos);
+        pos = end;
+    }
+    if (late) *late = sc.late_writes;
+    return out;
+}
+
+} // namespace
+
+TEST(StampedChip, WritesLandOnTheSampleTheirTimeFallsOn) {
+    // Sample k is produced at k * 20114.29 ns; a write is heard from the first sample produced
+    // at or after it.
+    const int64_t k1 = 1000, k2 = 1002;
+    const int64_t t1 = opl2_sample_time_ns(k1), t2 = opl2_sample_time_ns(k2);
+    struct Case {
+        const char *what;
+        std::vector<ChipWrite> writes;
+        std::vector<At> expected;
+    } cases[] = {
+        {"key-on right at sample 1000", {{t1, 0xB0, 0x32}}, {{k1, 0xB0, 0x32}}},
+        {"key-on 5 us before sample 1000", {{t1 - 5000, 0xB0, 0x32}}, {{k1, 0xB0, 0x32}}},
+        {"key-on 1 ns after sample 1000", {{t1 + 1, 0xB0, 0x32}}, {{k1 + 1, 0xB0, 0x32}}},
+        {"off and on 35 us apart (1.7 samples) restart the note",
+         {{t1, 0xB0, 0x32}, {t2 + 1, 0xB0, 0x12}, {t2 + 35001, 0xB0, 0x32}},
+         {{k1, 0xB0, 0x32}, {k2 + 1, 0xB0, 0x12}, {k2 + 2, 0xB0, 0x32}}},
+        {"off and on 5 us apart, within one sample, do not",
+         {{t1, 0xB0, 0x32}, {t2 + 1, 0xB0, 0x12}, {t2 + 5001, 0xB0, 0x32}},
+         {{k1, 0xB0, 0x32}, {k2 + 1, 0xB0, 0x12}, {k2 + 1, 0xB0, 0x32}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<int16_t> want = direct(c.expected, 3000);
+        EXPECT_EQ(stamped(c.writes, 3000), want) << c.what;
+        // The case is sharp: one sample later would sound different.
+        std::vector<At> shifted = c.expected;
+        for (At &w : shifted) w.sample++;
+        EXPECT_NE(direct(shifted, 3000), want) << c.what;
+    }
+}
+
+TEST(StampedChip, LateWriteIsAppliedAtOnceAndCounted) {
+    static StampedChip sc;
+    stamped_chip_reset(sc);
+    std::deque<ChipWrite> queue(std::begin(setup), std::end(setup));
+    std::vector<int16_t> out(2000);
+    stamped_chip_run(sc, queue, 1500, out.data());
+    queue.push_back({opl2_sample_time_ns(1000), 0xB0, 0x32}); // its sample is gone
+    stamped_chip_run(sc, queue, 2000, out.data() + 1500);
+    EXPECT_EQ(sc.late_writes, 1u);
+    EXPECT_EQ(out, direct({{1500, 0xB0, 0x32}}, 2000));
+}
+
+namespace {
+
+// A short tune: the set-up, then notes on two channels every 30 ms for a second.
+void queue_tune() {
+    for (const ChipWrite &w : setup) sound_write(w.time_ns, w.reg, w.val);
+    int64_t t = 1000000;
+    for (int i = 0; i < 33; i++, t += 30000000) {
+        sound_write(t, 0xA0, uint8_t(0x41 + 7 * i));
+        sound_write(t + 35000, 0xB0, uint8_t((i & 1) ? 0x12 : 0x32));
+        sound_write(t + 70000, 0xB1, uint8_t((i & 2) ? 0x11 : 0x31));
+    }
+}
+
+std::vector<int16_t> offline_render(int64_t step_ns) {
+    sound_open_offline(48000);
+    queue_tune();
+    std::vector<int16_t> out;
+    for (int64_t t = 0; t <= 1000000000; t += step_ns) {
+        sound_offline_render_until(t);
+        size_t at = out.size();
+        out.resize(at + sound_offline_available());
+        sound_offline_take(out.data() + at, out.size() - at);
+    }
+    sound_close();
+    return out;
+}
+
+int64_t manual_clock_ns = 0;
+int64_t manual_clock() {
+    return manual_clock_ns;
+}
+
+} // namespace
+
+TEST(SoundOut, OfflineRenderIsTheSameEveryRunAndInAnyPieces) {
+    std::vector<int16_t> a = offline_render(10000000);
+    std::vector<int16_t> b = offline_render(10000000);
+    std::vector<int16_t> c = offline_render(1234567);
+    ASSERT_GT(a.size(), 47900u);
+    EXPECT_EQ(a, b);
+    size_t n = std::min(a.size(), c.size());
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + std::ptrdiff_t(n), c.begin()));
+    int peak = 0;
+    for (int16_t s : a) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_GT(peak, 1000); // the tune is audible
+}
+
+TEST(SoundOut, LiveChainOnAnIdealClockPlaysTheOfflineSamples) {
+    std::vector<int16_t> offline = offline_render(5000000);
+    // Callbacks of 512 frames, exactly on time, from 0.2 s on.
+    manual_clock_ns = 200000000;
+    sound_open_manual(48000, 512, manual_clock);
+    queue_tune();
+    std::vector<int16_t> block(512);
+    int matched = 0;
+    for (int i = 0; i < 60; i++) {
+        sound_live_pull(block.data(), 512);
+        uint64_t end = sound_stats().frames; // output index just past this block
+        // Its last sample is the sound of (now - latency).
+        double lag = double(manual_clock_ns) / 1e9 - 0.005 - double(end - 1) / 48000;
+        EXPECT_NEAR(lag, 0, 0.0005) << "callback " << i;
+        ASSERT_LE(end, offline.size());
+        EXPECT_TRUE(
+            std::equal(block.begin(), block.end(), offline.begin() + std::ptrdiff_t(end - 512)))
+            << "callback " << i;
+        matched++;
+        manual_clock_ns += 512 * 1000000000LL / 48000;
+    }
+    SoundStats st = sound_stats();
+    sound_close();
+    EXPECT_EQ(matched, 60);
+    EXPECT_EQ(st.underruns, 0u);
+    EXPECT_EQ(st.late_writes, 0u);
+    EXPECT_EQ(st.drift_ppm, 0.0);
+}
+
+TEST(SoundOut, NoDeviceSaysSoOnceAndGoesOnSilently) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    bool first = sound_open_live(48000, 512, manual_clock);
+    bool second = sound_open_live(48000, 512, manual_clock);
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(sound_is_live());
+    size_t at = err.find("no audio device (");
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_NE(err.find("); playing silently\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no audio device", at + 1), std::string::npos) << "said twice: " << err;
+    sound_write(0, 0xB0, 0x32); // dropped, harmlessly
+    EXPECT_EQ(sound_offline_available(), 0u);
+}
+
+TEST(SoundOut, LiveChainFollowsMachineTimeWhenTheDeviceClockDrifts) {
+    // The device plays 512 frames per callback; machine time between callbacks is that much,
+    // give or take the device clock's error. Some devices call back in pairs.
+    struct Case {
+        double device_ppm;
+        bool pairs;      // two callbacks at once, then a pause of two periods
+        int start_burst; // extra callbacks at once at the start, filling the device's buffers
+    } cases[] = {{-300, false, 0}, {0, false, 0}, {300, false, 0}, {0, true, 0}, {100, true, 3}};
+    for (const Case &c : cases) {
+        std::string what = std::to_string(c.device_ppm) + " ppm" + (c.pairs ? ", in pairs" : "") +
+                           (c.start_burst ? ", burst at start" : "");
+        manual_clock_ns = 1000000000;
+        sound_open_manual(48000, 512, manual_clock);
+        std::vector<int16_t> block(512);
+        double period_ns = 512 * 1e9 / 48000 / (1 + c.device_ppm * 1e-6);
+        double clock = double(manual_clock_ns);
+        double worst_lag = 0, prev_lag = 0;
+        for (int i = 0; i < c.start_burst; i++) sound_live_pull(block.data(), 512);
+        for (int i = 0; i < 3000; i++) { // half a minute
+            sound_live_pull(block.data(), 512);
+            // Chip time of the sound just handed out (output frames no longer run at exactly
+            // 48000 per second of machine time, the chip does).
+            double played = double(sound_stats().chip_samples) / opl2_sample_rate - 0.0008;
+            double lag = double(manual_clock_ns) / 1e9 - 0.005 - played;
+            // With pairs, the lag swings by a buffer between the two; their mean is what the
+            // chain keeps steady.
+            double mean = c.pairs ? (lag + prev_lag) / 2 : lag;
+            prev_lag = lag;
+            if (i > 1500 && !(c.pairs && i % 2 == 0))
+                worst_lag = std::max(worst_lag, std::abs(mean));
+            clock += c.pairs ? (i % 2 ? 2 * period_ns : 0) : period_ns;
+            manual_clock_ns = int64_t(clock);
+        }
+        SoundStats st = sound_stats();
+        sound_close();
+        EXPECT_EQ(st.underruns, 0u) << what;
+        EXPECT_LT(worst_lag, 0.004) << what; // within 4 ms of its target
+        if (c.device_ppm != 0 && !c.pairs) {
+            EXPECT_NE(st.drift_ppm, 0.0) << what;
+        }
+    }
+}
+
+namespace {
+int64_t fixed_clock() {
+    return 1000000000;
+}
+} // namespace
+
+TEST(AudioDevice, OpensWhatItGotAndClosesCleanly) {
+    // SDL's dummy driver stands in for a sound card: it takes the settings and pulls in the
+    // background. Nothing here waits for it.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioDeviceSpec spec;
+    spec.rate = 44100;
+    spec.frames = 256;
+    spec.channels = 2;
+    bool opened = audio_device_open(
+        spec, [](void *, int16_t *out, int frames) { std::fill(out, out + frames, int16_t(0)); },
+        nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(audio_device_is_open());
+    EXPECT_EQ(audio_device_rate(), 44100);
+    EXPECT_EQ(audio_device_frames(), 256);
+    audio_device_start();
+    audio_device_close();
+    EXPECT_FALSE(audio_device_is_open());
+    // The whole live chain on it.
+    EXPECT_TRUE(sound_open_live(48000, 512, fixed_clock));
+    EXPECT_TRUE(sound_is_live());
+    sound_write(fixed_clock(), 0xB0, 0x32);
+    sound_close();
+    EXPECT_FALSE(sound_is_live());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SoundOut, OfflineOutputGoesToAWavFile) {
+    std::vector<int16_t> want = offline_render(1000000000); // the whole tune at once
+    std::string path = testing::TempDir() + "sound_out_test_" + std::to_string(getpid()) + ".wav";
+    sound_open_offline(48000);
+    queue_tune();
+    sound_offline_render_until(1000000000);
+    std::string error;
+    ASSERT_TRUE(sound_offline_write_wav(path, error)) << error;
+    EXPECT_EQ(sound_offline_available(), 0u); // taken
+    sound_close();
+    SF_INFO info{};
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.channels, 1);
+    std::vector<int16_t> got(size_t(info.frames));
+    EXPECT_EQ(sf_read_short(f, got.data(), info.frames), info.frames);
+    sf_close(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(got, want);
+    // Into a folder that does not exist: an error, no crash, nothing taken.
+    sound_open_offline(48000);
+    queue_tune();
+    sound_offline_render_until(100000000);
+    size_t before = sound_offline_available();
+    EXPECT_FALSE(sound_offline_write_wav("/nonexistent-folder/x.wav", error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.wav"), std::string::npos) << error;
+    EXPECT_EQ(sound_offline_available(), before);
+    sound_close();
+}
