@@ -1,6 +1,69 @@
-// Playback from the main key table. Not written yet: the keys leave the song as it is.
+// Playback from the main key table: Alt-T loops the current pattern, Alt-P plays the song from
+// the current order position, Ctrl-P from its beginning. Each prepares the chip and the
+// meters, plays until a stop key, and puts the screen back.
 #include "editor/play_keys.h"
 
-void key_play_pattern() {}
-void key_play_song_here() {}
-void key_play_song() {}
+#include <cstring>
+
+#include "editor/main_screen.h"
+#include "engine/chip_driver.h"
+#include "engine/playback.h"
+#include "engine/song_model.h"
+#include "files/pattern_store.h"
+
+namespace {
+void after_play() {
+    std::memset(channel_barsd, 0, sizeof channel_barsd);
+    do_bars();
+    show_page(Current_line);
+    clear_all_voices();
+    show_top();
+}
+} // namespace
+
+void key_play_pattern() {
+    trace = false;
+    play_mode = false;
+    init_outs();
+    init_max();
+    Init_Adlib_HW();
+    init_adlib_Tables();
+    init_ausschlag();
+    // The seconds wrap to 0 at the first clock step, which then shows 00:00.
+    playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
+    store_work_pattern();
+    clear_all_voices();
+    timer_flag = 0; // a tick flagged while the editor was idle is not the first row's
+    bool stop;
+    do {
+        break_pos = 0;
+        stop = play_pattern(Current_pattern);
+    } while (!stop);
+    // The tick that ended the pattern may have loaded the pattern of the next order position
+    // into the work copy; the editor goes on with its own.
+    load_work_pattern();
+    after_play();
+}
+
+void key_play_song_here() {
+    trace = false;
+    play_mode = false;
+    Init_Adlib_HW();
+    init_adlib_Tables();
+    init_ausschlag();
+    init_max();
+    init_outs();
+    play_song();
+    after_play();
+}
+
+void key_play_song() {
+    init_ausschlag();
+    Order = 0;
+    trace = false;
+    play_mode = false;
+    init_max();
+    init_outs();
+    play_song();
+    after_play();
+}

@@ -19,13 +19,22 @@ int restart_position() {
     return PRestart < song_length() ? PRestart : 0;
 }
 
-void load_order_pattern(int pos) {
-    int p = pos >= 0 && pos < 128 ? PatternList[pos] : -1;
-    if (p >= 0 && p < kMaxPatterns && patterns[p] != nullptr)
+bool pattern_allocated(int p) {
+    return p >= 0 && p < kMaxPatterns && patterns[p] != nullptr;
+}
+
+void load_pattern(int p) {
+    if (pattern_allocated(p))
         std::memcpy(work_pattern, *patterns[p], sizeof(pattern));
     else
         std::memset(work_pattern, 0, sizeof(pattern));
 }
+
+void load_order_pattern(int pos) {
+    load_pattern(pos >= 0 && pos < 128 ? PatternList[pos] : -1);
+}
+
+bool pattern_ended;
 
 namespace {
 // First tick of a row: notes, instruments and the effect latch of one channel.
@@ -105,11 +114,13 @@ void next_pattern() {
     load_order_pattern(play_ptr);
     display_hooks.show_page(l);
     pattern_break = false;
+    pattern_ended = true;
 }
 } // namespace
 
 void play_line() {
     uint16_t caller_chan = Current_Chan;
+    pattern_ended = false;
     init_outs();
     for (int ch = 0; ch < 9; ++ch) {
         Current_Chan = static_cast<uint16_t>(ch);

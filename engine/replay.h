@@ -5,6 +5,9 @@
 #include <cstdint>
 
 void play_line();
+// Set by play_line on a tick whose row end moved to another pattern (the end of the pattern,
+// a break or a jump); cleared at the start of every tick.
+extern bool pattern_ended;
 // One tick of the arpeggio list of voice ch (also run by the timer hook during keyboard play).
 void spec_arpeggio(int ch);
 
@@ -13,6 +16,10 @@ void spec_arpeggio(int ch);
 int song_length();
 // Where play continues after the last position: PRestart, or 0 when it lies beyond the song.
 int restart_position();
+// Copies pattern p into work_pattern; a pattern that is not allocated gives an empty one.
+void load_pattern(int p);
+// True when pattern p is allocated.
+bool pattern_allocated(int p);
 // Copies the pattern at order position pos into work_pattern; a position whose entry names
 // no allocated pattern gives an empty pattern.
 void load_order_pattern(int pos);

@@ -15,6 +15,7 @@
 #include "player/exit_codes.h"
 #include "player/player_output.h"
 #include "player/player_state.h"
+#include "player/terminal.h"
 
 namespace {
 constexpr size_t kChunk = 8192;
@@ -100,7 +101,12 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     std::vector<int16_t> resampled;
     int64_t written = 0; // sound file samples
     int64_t done = 0;
+    bool interrupted = false;
     while (done < total) {
+        if (terminal_stop_signal() != 0) {
+            interrupted = true;
+            break;
+        }
         if (loops > 0 && pe.song_slot[0].order_wraps >= static_cast<uint32_t>(loops)) break;
         // With a loop count the render goes tick by tick, so the sound ends right after the
         // tick that went round the order list.
@@ -120,7 +126,7 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     output_trace_end();
     if (wav != nullptr) {
         // The last outputs need the filter's look-ahead: silence after the end.
-        int64_t want = static_cast<int64_t>(done * static_cast<double>(o.rate) / opl2_sample_rate);
+        int64_t want = std::llround(done * static_cast<double>(o.rate) / opl2_sample_rate);
         if (want > written) {
             size_t left = static_cast<size_t>(want - written);
             std::vector<int16_t> silence(resampler_needed(resampler, left), 0);
@@ -139,5 +145,5 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         std::fprintf(stderr, "vemoplay: writing %s failed\n", o.wav.c_str());
         return kExitOutput;
     }
-    return kExitOk;
+    return interrupted ? kExitInterrupt : kExitOk;
 }

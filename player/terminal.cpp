@@ -23,11 +23,14 @@ void terminal_restore() {
     g_raw = false;
 }
 
-void terminal_begin() {
+void terminal_catch_signals() {
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+void terminal_begin() {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
     termios raw = g_saved;
     // No line buffering and no echo; Ctrl-C still raises SIGINT, which stops playback cleanly.

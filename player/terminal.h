@@ -2,9 +2,11 @@
 // The terminal during playback: raw mode (keys arrive one at a time, without echo) and the
 // ways out that must give it back, including Ctrl-C and the other termination signals.
 
-// Puts standard input into raw mode when it is a terminal, and installs handlers for SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT that only note the signal. The terminal is restored at exit and by
-// terminal_restore.
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT that only note the signal, so that
+// every way out goes through the program's own stop.
+void terminal_catch_signals();
+// Puts standard input into raw mode when it is a terminal. The terminal is restored at exit and
+// by terminal_restore.
 void terminal_begin();
 void terminal_restore();
 // The signal that asked the program to stop, or 0.

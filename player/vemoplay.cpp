@@ -130,6 +130,7 @@ int play_live(const SongImage &song, const Options &o) {
 } // namespace
 
 int main(int argc, char **argv) {
+    terminal_catch_signals();
     Options o;
     if (!parse(argc, argv, o)) {
         usage();

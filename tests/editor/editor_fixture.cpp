@@ -9,6 +9,7 @@
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
 #include "engine/chip_driver.h"
+#include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
 #include "platform/console.h"
@@ -25,6 +26,7 @@ void Editor::SetUpTestSuite() {
     options.headless = true;
     ASSERT_TRUE(platform_start(options));
     ASSERT_TRUE(display_open());
+    set_intvec(0x1C, New08); // the timer hook, as at start-up: playback waits for its ticks
     started = true;
 }
 

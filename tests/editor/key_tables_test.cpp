@@ -10,9 +10,16 @@
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
 #include "platform/heap.h"
+#include "platform/keyboard.h"
 #include "platform/vga.h"
 
 namespace {
+// The play keys play until a key is pressed: Escape waits in the key buffer for them.
+void queue_stop_key() {
+    keyboard_push_key(0x01, false, true);
+    keyboard_push_key(0x01, false, false);
+}
+
 using KeyTables = Editor;
 
 struct Cursor {
@@ -219,6 +226,7 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
     } cases[] = {{0x12, 4},  {0x13, 8},  {0x1F, 6},  {0x26, 2}, {0x18, 0},
                  {0x30, 13}, {0x2E, 12}, {0x1E, 11}, {0x14, 5}, {0x19, 1}};
     for (auto c : cases) {
+        if (c.key == 0x14 || c.key == 0x19) queue_stop_key();
         extended(c.key);
         EXPECT_EQ(pos, c.item);
         int x, y, l;
@@ -227,6 +235,7 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
     }
     character(12);
     EXPECT_EQ(pos, 3);
+    queue_stop_key();
     character(16);
     EXPECT_EQ(pos, 1);
     EXPECT_EQ(attr(28, 1), 0x1F);

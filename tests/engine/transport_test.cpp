@@ -7,6 +7,7 @@
 
 #include "engine/chip_driver.h"
 #include "engine/display_hooks.h"
+#include "engine/playback.h"
 #include "engine/song_model.h"
 #include "engine_test_support.h"
 #include "platform/machine.h"
@@ -150,6 +151,35 @@ TEST_F(Transport, SpeedAndTempo) {
         EXPECT_EQ(bpm_shown, 1);
         EXPECT_EQ(channel_eff[6], 0);
     }
+}
+
+TEST_F(Transport, TimerDivisorsForTempoAndRate) {
+    struct Case {
+        void (*set)(uint16_t);
+        uint16_t value;
+        uint32_t divisor;
+    };
+    const Case cases[] = {
+        {Set_BPM, 125, 23863},
+        {Set_BPM, 50, 59659},
+        {Set_BPM, 255, 11697},
+        {Set_BPM, 46, 64846},
+        {Set_BPM, 45, 0}, // too slow: 65536
+        {Set_Clock_Ticks, 50, 23863},
+        {Set_Clock_Ticks, 19, 62798},
+        {Set_Clock_Ticks, 18, 0},
+    };
+    for (const Case &c : cases) {
+        Set_BPM(125);
+        c.set(c.value);
+        EXPECT_EQ(pit_divisor(), c.divisor) << c.value;
+    }
+    Set_BPM(125);
+    Set_BPM(0); // no such tempo: the timer stays as it is
+    EXPECT_EQ(pit_divisor(), 23863u);
+    Set_BPM(125);
+    Reset_Clock_Ticks();
+    EXPECT_EQ(pit_divisor(), 0u);
 }
 
 TEST_F(Transport, ANewSpeedShortensTheRowAtOnce) {

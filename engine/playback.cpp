@@ -1,0 +1,138 @@
+// The two playback loops of the editor: the song from an order position, and one pattern.
+// Each tick cycle advances the play-time clock, handles one playback key, runs one engine
+// tick, moves the meters, waits for the timer and lets the view follow the playing row.
+#include "engine/playback.h"
+
+#include "editor/main_screen.h"
+#include "editor/pattern_editing.h"
+#include "engine/chip_driver.h"
+#include "engine/display_hooks.h"
+#include "engine/replay.h"
+#include "engine/song_model.h"
+#include "files/pattern_store.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+
+namespace {
+// A key check that does not wait: the tick cycle keeps its own pace (fast forward runs
+// between the timer ticks). In slow motion the console's check, which idles until the next
+// interrupt, costs nothing noticeable and lets window events and headless scripts move on.
+bool key_waiting() {
+    if (trace) return KeyPressed();
+    machine_poll();
+    return bios_key_waiting();
+}
+
+// One key during playback; true when it asks playback to stop (at the end of the row).
+bool do_keys() {
+    if (!key_waiting()) return false;
+    char c = ReadKey();
+    if (c == 0) {
+        uint8_t code = static_cast<uint8_t>(ReadKey());
+        if (code >= 0x78 && code <= 0x80) {
+            Toggle_Channel(code - 0x78);
+        } else if (code == 0x84) { // Ctrl-PgUp: the previous position
+            if (Order > 0 && Order - 1 < song_length() &&
+                pattern_allocated(PatternList[Order - 1])) {
+                new_position = static_cast<uint16_t>(Order - 1);
+                Position_jump = true;
+                break_pos = 0;
+                pattern_break = true;
+            }
+        } else if (code == 0x76) { // Ctrl-PgDn: the next position, after the last the first
+            if (Order + 1 < song_length() && pattern_allocated(PatternList[Order + 1]))
+                new_position = static_cast<uint16_t>(Order + 1);
+            else
+                new_position = 0;
+            Position_jump = true;
+            break_pos = 0;
+            pattern_break = true;
+        } else {
+            return true;
+        }
+        return false;
+    }
+    switch (c) {
+    case 'R':
+        init_max();
+        init_outs();
+        return false;
+    case 'T':
+        trace = !trace;
+        return false;
+    case '+':
+        if (Current_ins < 31) {
+            ++Current_ins;
+            show_ins_num();
+        }
+        return false;
+    case '-':
+        if (Current_ins > 1) {
+            --Current_ins;
+            show_ins_num();
+        }
+        return false;
+    default:
+        return true;
+    }
+}
+} // namespace
+
+bool play_pattern(int p) {
+    // While the editor plays, the engine draws through the main screen.
+    display_hooks = {show_page, show_bpm, position_cursor};
+
+    Position_jump = false;
+    if (break_pos >= 64) break_pos = 0;
+    // The cursor row starts at the row that plays first, so that it follows the music.
+    Current_line = break_pos;
+    load_pattern(p);
+    show_page(break_pos);
+    l = break_pos;
+    break_pos = 0;
+    pattern_break = false;
+    bool leave = false;
+    count = 0;
+    for (;;) {
+        do_time();
+        if (do_keys()) leave = true;
+        play_line();
+        bool ended = pattern_ended;
+        do_ausschlag();
+        wait_tick();
+        if (count == 0) pattern_down();
+        do_bars();
+        if (count == 0 && (leave || ended)) break;
+    }
+    return leave;
+}
+
+void play_song() {
+    break_pos = 0;
+    // A tick flagged while the editor was idle must not count as the first row's next tick.
+    timer_flag = 0;
+    playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
+    store_work_pattern();
+    uint16_t edited = Current_pattern;
+    clear_all_voices();
+    int pos = Order < song_length() ? Order : 0;
+    bool stop = false;
+    do {
+        Order = static_cast<uint16_t>(pos);
+        show_order();
+        Current_pattern = PatternList[pos];
+        ++pos;
+        if (pos >= song_length()) pos = restart_position();
+        show_pattern_num();
+        stop = play_pattern(Current_pattern);
+        if (Position_jump && new_position < song_length()) pos = new_position;
+    } while (!stop);
+    // A position without a pattern leaves the editor on the pattern it was editing.
+    if (!pattern_allocated(Current_pattern)) {
+        Current_pattern = edited;
+        show_pattern_num();
+    }
+    load_work_pattern();
+    show_page(Current_line);
+    clear_all_voices();
+}
