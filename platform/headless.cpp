@@ -207,7 +207,7 @@ bool headless_load_script(const std::string &path) {
 }
 
 void headless_close() {
-    sound_capture_end();
+    machine_set_input_hook(nullptr);
 }
 
 bool headless_skip_title() {

@@ -102,6 +102,8 @@ void window_refresh(bool force);
 bool headless_load_script(const std::string &path);
 void headless_close();
 void platform_close_key(uint8_t &make_code, bool &with_ctrl);
+// Sound: chip writes to the sound output; live, the audio device opens.
+void sound_start(const struct PlatformOptions &options);
 // The offline sound capture of the headless `wav` command (written when the platform closes);
 // false when sound output is not available.
 bool sound_capture_begin(const std::string &path);

@@ -125,5 +125,6 @@ bool platform_start(const PlatformOptions &options) {
     machine_reset(g_options.headless);
     install_fatal_handlers();
     if (!platform_start_devices(g_options)) return false;
+    sound_start(g_options);
     return true;
 }

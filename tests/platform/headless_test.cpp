@@ -197,8 +197,24 @@ TEST(Headless, MissingScriptFileIsAnError) {
     EXPECT_NE(std::string(buf, n).find("cannot read the script"), std::string::npos);
 }
 
-TEST(Headless, WavWithoutSoundOutputSaysSoAndGoesOn) {
-    ProbeRun r = run_probe("wav " + temp("x.wav") + "\nkey a\n");
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(lines_with(r.out, "key").size(), 1u);
+TEST(Headless, WavCapturesTheChipFromThatMomentOn) {
+    std::string wav = temp("tone.wav");
+    std::remove(wav.c_str());
+    // The tone is programmed before the capture starts; the capture still hears it.
+    ProbeRun r = run_probe("wait 100\nwav " + wav + "\nwait 500\n", "tone");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string data = read_file(wav);
+    ASSERT_GT(data.size(), 44u);
+    EXPECT_EQ(data.substr(0, 4), "RIFF");
+    EXPECT_EQ(data.substr(8, 4), "WAVE");
+    // About half a second at 48 kHz, 16-bit mono, and clearly not silent.
+    size_t samples = (data.size() - 44) / 2;
+    EXPECT_NEAR(static_cast<double>(samples), 24000.0, 1200.0);
+    int peak = 0;
+    for (size_t i = 44; i + 1 < data.size(); i += 2) {
+        int v = static_cast<int16_t>(static_cast<uint8_t>(data[i]) | data[i + 1] << 8);
+        if (v < 0) v = -v;
+        if (v > peak) peak = v;
+    }
+    EXPECT_GT(peak, 1000);
 }

@@ -36,6 +36,28 @@ bool echo_command(const std::string &args) {
     return true;
 }
 
+void chip(uint8_t r, uint8_t v) {
+    port_out(0x388, r);
+    for (int i = 0; i < 6; ++i) port_in(0x388);
+    port_out(0x389, v);
+    for (int i = 0; i < 35; ++i) port_in(0x388);
+}
+
+// A plain sine tone on channel 0 (the carrier alone, full attack, no decay).
+void play_tone() {
+    chip(0x20, 0x01);
+    chip(0x23, 0x01);
+    chip(0x40, 0x3F);
+    chip(0x43, 0x00);
+    chip(0x60, 0xF0);
+    chip(0x63, 0xF0);
+    chip(0x80, 0x00);
+    chip(0x83, 0x00);
+    chip(0xC0, 0x01);
+    chip(0xA0, 0x41);
+    chip(0xB0, 0x32);
+}
+
 void tracker_geometry(bool debug_rows) {
     constexpr uint8_t crtc[25] = {0x6D, 0x59, 0x5A, 0x90, 0x60, 0x8B, 0x0B, 0x3E, 0x00,
                                   0x4F, 0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0xEA, 0xAC,
@@ -64,6 +86,7 @@ int main(int argc, char **argv) {
     for (const std::string &a : args) {
         if (a == "90") tracker_geometry(false);
         if (a == "90debug") tracker_geometry(true);
+        if (a == "tone") play_tone();
     }
     Window(1, 1, bda_word(0x4A), bios_data_area()[0x84] + 1);
     TextAttr = 0x1E;
