@@ -218,3 +218,9 @@ TEST(Headless, WavCapturesTheChipFromThatMomentOn) {
     }
     EXPECT_GT(peak, 1000);
 }
+
+TEST(Headless, ScriptGoesOnAfterTheWavLine) {
+    ProbeRun r = run_probe("wav " + temp("x.wav") + "\nkey a\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(lines_with(r.out, "key").size(), 1u);
+}
