@@ -89,3 +89,10 @@ void clock_advance_to(int64_t t_ns) {
     sleep_ns(now() - wall_ns());
     clock_follow_wall();
 }
+
+int64_t clock_present_ns() {
+    int64_t t = now();
+    if (g_virtual) return t;
+    int64_t wall = wall_ns();
+    return wall > t ? wall : t;
+}

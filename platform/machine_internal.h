@@ -12,6 +12,9 @@ void clock_bus_access();
 void clock_advance_to(int64_t t_ns);
 // Live: brings machine time up to the wall clock (never back).
 void clock_follow_wall();
+// The present in machine time, safe to call from any thread: live, machine time stands still
+// while the program sleeps, and the present is then the wall clock.
+int64_t clock_present_ns();
 // Live: nanoseconds the wall clock is behind `t_ns` (0 when it is there already).
 int64_t clock_wall_lag(int64_t t_ns);
 

@@ -27,7 +27,7 @@ void sound_start(const PlatformOptions &options) {
     for (bool &w : g_written) w = false;
     chip_set_write_sink(chip_write_to_sound, nullptr);
     if (!options.headless)
-        sound_open_live(options.audio_rate, options.audio_frames, machine_time_ns);
+        sound_open_live(options.audio_rate, options.audio_frames, clock_present_ns);
 }
 
 bool sound_capture_begin(const std::string &path) {
