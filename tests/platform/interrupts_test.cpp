@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -124,4 +126,36 @@ TEST(ExitChain, FatalSignalRecordsARunErrorAndRunsTheChain) {
             std::raise(SIGFPE);
         },
         ::testing::ExitedWithCode(200), "error 200 set 1");
+}
+
+namespace {
+void throws() {
+    throw std::runtime_error("escaped");
+}
+} // namespace
+
+TEST(ExitChain, EscapingExceptionIsARunErrorToo) {
+    EXPECT_EXIT(
+        {
+            machine_reset();
+            install_fatal_handlers();
+            set_exitproc([] { std::fprintf(stderr, "error %d", run_error().code); });
+            try {
+                throws();
+            } catch (...) {
+                std::terminate(); // what an exception escaping main comes to
+            }
+        },
+        ::testing::ExitedWithCode(217), "error 217");
+}
+
+TEST(ExitChain, SegmentationFaultGoesThroughTheChain) {
+    EXPECT_EXIT(
+        {
+            machine_reset();
+            install_fatal_handlers();
+            set_exitproc([] { std::fprintf(stderr, "error %d", run_error().code); });
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(216), "error 216");
 }
