@@ -30,6 +30,9 @@ bool pit_take_due(int64_t now);
 
 // --- interrupts (interrupts.cpp) ------------------------------------------------------------
 void interrupts_reset();
+// The interrupt controller's mask register (port 21h): bit 0 timer, bit 1 keyboard.
+uint8_t pic_mask();
+void pic_reset();
 // Delivers a due tick and every queued keyboard byte (when interrupts are on); true when
 // something was delivered.
 bool machine_deliver();
@@ -57,6 +60,8 @@ uint8_t keyboard_port60();
 // The host character (CP437, 0 = none) that came with the byte now latched.
 uint8_t keyboard_latched_host_char();
 void bios_keyboard_reset();
+// Takes over the host keyboard's lock states (when the window opens).
+void bios_keyboard_set_locks(bool caps, bool num);
 
 // --- VGA (vga_model.cpp, video_bios.cpp) ----------------------------------------------------
 void vga_reset();

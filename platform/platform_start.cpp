@@ -93,6 +93,7 @@ const PlatformOptions &platform_options() {
 void machine_reset(bool virtual_clock) {
     clock_reset(virtual_clock);
     interrupts_reset();
+    pic_reset();
     pit_reset();
     keyboard_reset();
     console_keys_reset();

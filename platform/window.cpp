@@ -211,6 +211,8 @@ bool window_open() {
         return false;
     }
     SDL_StartTextInput();
+    SDL_Keymod mods = SDL_GetModState();
+    bios_keyboard_set_locks((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0);
     g_force = true;
     machine_set_event_hooks(pump, wait_event);
     window_refresh(true);

@@ -159,3 +159,15 @@ TEST(ExitChain, SegmentationFaultGoesThroughTheChain) {
         },
         ::testing::ExitedWithCode(216), "error 216");
 }
+
+TEST(Interrupts, MaskedTimerLineHoldsOneTickUntilUnmasked) {
+    machine_reset();
+    port_out(0x21, 0x01);
+    uint64_t before = machine_tick_count();
+    for (int i = 0; i < 3; ++i) machine_wait_interrupt(); // time still moves on
+    EXPECT_EQ(machine_tick_count(), before);
+    EXPECT_GT(machine_time_ns(), 110000000);
+    port_out(0x21, 0x00);
+    port_in(0x61); // the next poll point
+    EXPECT_EQ(machine_tick_count(), before + 1);
+}
