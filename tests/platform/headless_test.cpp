@@ -224,3 +224,23 @@ TEST(Headless, ScriptGoesOnAfterTheWavLine) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(lines_with(r.out, "key").size(), 1u);
 }
+
+// The live window under a virtual X server: it opens with the console font, draws, and closing
+// it gives the program its quit key.
+TEST(Window, ClosingTheWindowSendsTheQuitKey) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+    std::string out_path = temp("window.txt");
+    std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' env SDL_AUDIODRIVER=dummy " +
+                      std::string(HEADLESS_PROBE) + " --scale 1 close-window >" + out_path +
+                      " 2>&1";
+    int status = std::system(cmd.c_str());
+    std::string out = read_file(out_path);
+    if (out.find("cannot read the font") != std::string::npos) GTEST_SKIP() << out;
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("display 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("int09 1D\nint09 10\nint09 90\nint09 9D"), std::string::npos) << out;
+    EXPECT_NE(out.find("key 11"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit"), std::string::npos) << out;
+}

@@ -7,12 +7,14 @@
 #include "platform/platform.h"
 #include "platform/vga.h"
 
+#include <SDL.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 InterruptHandler old09;
+bool quit_on_ctrl_q = false;
 
 void probe_int09() {
     uint8_t b = port_in(0x60);
@@ -87,11 +89,18 @@ int main(int argc, char **argv) {
         if (a == "90") tracker_geometry(false);
         if (a == "90debug") tracker_geometry(true);
         if (a == "tone") play_tone();
+        if (a == "close-window") { // as if the user closed the window
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            quit_on_ctrl_q = true;
+        }
     }
     Window(1, 1, bda_word(0x4A), bios_data_area()[0x84] + 1);
     TextAttr = 0x1E;
     Write("probe:");
     std::printf("skip_title %d\n", headless_skip_title() ? 1 : 0);
+    std::printf("display %d\n", display_is_open() ? 1 : 0);
     old09 = get_intvec(0x09);
     set_exitproc(probe_exit);
     set_intvec(0x09, probe_int09);
@@ -103,6 +112,7 @@ int main(int argc, char **argv) {
             std::printf("key 00 %02X\n", static_cast<uint8_t>(s));
         } else {
             std::printf("key %02X\n", static_cast<uint8_t>(c));
+            if (c == 0x11 && quit_on_ctrl_q) machine_halt(0);
             char text[2] = {c, 0};
             Write(text);
         }
