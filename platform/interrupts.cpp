@@ -106,6 +106,7 @@ uint64_t machine_tick_count() {
 
 bool machine_deliver() {
     if (!g_interrupts_on || g_delivering) return false;
+    machine_check_stop();
     bool delivered = false;
     g_delivering = true;
     // A tick that comes while the timer's line is masked waits in the controller.

@@ -93,6 +93,8 @@ uint8_t chip_port_in(uint16_t port);
 // --- display and exit (display.cpp, exit_chain.cpp) -----------------------------------------
 void platform_close();
 void install_fatal_handlers();
+// Ends the program through its exit chain when a stop signal (SIGINT, SIGTERM, SIGHUP) came.
+void machine_check_stop();
 // Brings every piece back to its power-on state on the virtual clock (for tests).
 void machine_reset(bool virtual_clock = true);
 

@@ -4,6 +4,7 @@
 #include "platform/machine_internal.h"
 #include "platform/platform.h"
 
+#include <SDL.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +125,10 @@ bool platform_start(const PlatformOptions &options) {
     }
     heap_set_budget(g_options.heap > 0 ? g_options.heap : kDefaultHeapBudget);
     machine_reset(g_options.headless);
+    // The platform handles the signals itself (SDL would turn them into window events).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     install_fatal_handlers();
+    std::atexit(platform_close); // a program that returns from main closes the platform too
     if (!platform_start_devices(g_options)) return false;
     sound_start(g_options);
     return true;

@@ -244,3 +244,15 @@ TEST(Window, ClosingTheWindowSendsTheQuitKey) {
     EXPECT_NE(out.find("key 11"), std::string::npos) << out;
     EXPECT_NE(out.find("exit"), std::string::npos) << out;
 }
+
+TEST(Headless, StopSignalEndsTheProgramThroughItsExitChain) {
+    std::string script = temp("long.txt"), out_path = temp("stop.txt");
+    std::ofstream(script) << "wait 999999999\n";
+    std::string cmd = "sh -c '" + std::string(HEADLESS_PROBE) + " --headless --script " + script +
+                      " >" + out_path + " 2>&1 & pid=$!; sleep 0.3; kill -TERM $pid; wait $pid; " +
+                      "exit $?'";
+    int status = std::system(cmd.c_str());
+    std::string out = read_file(out_path);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + 15) << out;
+    EXPECT_NE(out.find("exit ms="), std::string::npos) << out;
+}
