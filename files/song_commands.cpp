@@ -1,11 +1,105 @@
-// Song save and load commands. Saving and loading are not written yet: the keys leave the
-// song as it is.
+// The song commands of the main loop: Alt-S saves the song to a file of the current layout,
+// Alt-L picks a song file of any version with the file requester and makes it the song.
 #include "files/song_commands.h"
 
-#include "engine/song_model.h"
+#include <cstring>
+#include <string>
 
-void Save_Song() {}
-void Load_Song() {}
+#include "editor/input_fields.h"
+#include "editor/keyboard_input.h"
+#include "editor/main_program.h"
+#include "editor/main_screen.h"
+#include "engine/song_model.h"
+#include "files/config_file.h"
+#include "files/pattern_store.h"
+#include "files/song_file.h"
+#include "files/song_load.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "platform/keyboard.h"
+#include "screen/file_requester.h"
+
+namespace {
+constexpr int64_t kSongBuffer = 65535;
+
+// A failure on the message row in bright white; `bell_first` rings before the text.
+void report(const std::string &message, bool bell_first) {
+    clearline(false);
+    GotoXY(1, 4);
+    TextColor(15);
+    TextBackground(0);
+    if (bell_first) Write("\a");
+    Write(message);
+    if (!bell_first) Write("\a");
+    if (ReadKey2() == 0) ReadKey();
+    clearline(true);
+}
+
+bool pattern_empty(int t) {
+    const pptr p = patterns[t];
+    if (p == nullptr) return true;
+    const auto *b = reinterpret_cast<const uint8_t *>(p);
+    for (size_t i = 0; i < sizeof(pattern); ++i)
+        if (b[i] != 0) return false;
+    return true;
+}
+
+// Releases empty patterns at the end of the song; pattern 0 always stays.
+void trim_patterns() {
+    for (int t = PattCount - 1; t >= 1; --t) {
+        if (t == PattCount - 1 && pattern_empty(t)) {
+            free_pattern(t);
+            --PattCount;
+            if (Current_pattern >= PattCount) Current_pattern = static_cast<uint8_t>(PattCount - 1);
+        }
+    }
+    load_work_pattern();
+}
+} // namespace
+
+void Save_Song() {
+    if (heap_maxavail() < kSongBuffer) {
+        report("Not enough memory to complete operation! - press any key.", false);
+        return;
+    }
+    checksongdir();
+    TextColor(7);
+    TextBackground(0);
+    store_work_pattern();
+    trim_patterns();
+
+    clearline(false);
+    TextColor(7);
+    TextBackground(0);
+    GotoXY(1, 4);
+    Write("Filename: ");
+    std::string name = savename;
+    if (myread3(name, 60, 1, 255) && !name.empty()) {
+        savename = name;
+        SongSaveStatus status = write_song_file(name);
+        if (status != SongSaveStatus::ok) report(song_save_message(status), true);
+    }
+    clearline(true);
+    show_top();
+    position_cursor();
+    back_to_workdir();
+}
+
+void Load_Song() {
+    checksongdir();
+    std::string file;
+    if (FileRequest("*.vm*", file, true)) {
+        // The directory the user picked the file in is where songs are looked for next time.
+        songdir = dos_getcwd();
+        SongLoadResult result = load_song_file(file);
+        if (result.status != SongLoadStatus::ok) report(song_load_message(result), false);
+    }
+    TextColor(7);
+    TextBackground(0);
+    position_cursor();
+    back_to_workdir();
+}
 
 bool Work_empty() {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(work_pattern);

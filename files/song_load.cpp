@@ -10,6 +10,7 @@
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
+#include "files/song_file_versions.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
@@ -23,7 +24,7 @@ VersionReader reader_for(int version) {
     case 9:
         return load_version_9;
     default:
-        return nullptr;
+        return old_version_reader(version);
     }
 }
 

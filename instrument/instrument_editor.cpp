@@ -1,4 +1,434 @@
-// The instrument editor. Not written yet: Alt-I returns at once.
+// The instrument editor: the working instrument, its keys, the number and switch entries,
+// and the audition notes that let the user hear every change at once.
 #include "instrument/instrument_editor.h"
 
-void define_instrument() {}
+#include <cstring>
+#include <string>
+
+#include "editor/input_fields.h"
+#include "editor/keyboard_input.h"
+#include "editor/main_screen.h"
+#include "engine/chip_driver.h"
+#include "engine/voice_control.h"
+#include "files/instrument_file.h"
+#include "instrument/arpeggio_editor.h"
+#include "instrument/instrument_fields.h"
+#include "instrument/instrument_screen.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+
+namespace instrument_editor {
+uint8_t note;
+ins_type copy_ins;
+pattern buffer;
+
+namespace {
+void colours_normal() {
+    TextColor(7);
+    TextBackground(0);
+}
+
+void colours_field() {
+    TextColor(15);
+    TextBackground(1);
+}
+
+// Moves the highlight to cursor position p.
+void go_to(int p) {
+    off();
+    pos = p;
+    on();
+}
+
+// While notes are sounding in the editor, the song's instrument follows every change.
+void store_if_playing() {
+    if (play_mode) std::memcpy(Instrument[Current_ins], work_instrument, inssize);
+}
+
+int digits_of(uint8_t m) {
+    return m >= 100 ? 3 : m >= 10 ? 2 : 1;
+}
+
+void Get(int field_pos) {
+    FieldInfo info = field_info(field_pos);
+    int x = 30 + 15 * info.column, y = info.row + 3;
+    colours_field();
+    for (;;) {
+        write_at(x, y, "   ");
+        GotoXY(x, y);
+        std::string text;
+        if (!myread(text, static_cast<uint16_t>(digits_of(info.maximum)), '0', '9')) break;
+        if (!text.empty()) {
+            int v = std::stoi(text);
+            field(field_pos) = static_cast<uint8_t>(v > 255 ? 255 : v);
+            break;
+        }
+        Write("\a");
+    }
+    // A loaded record may hold more than the field takes; any entry brings it into range.
+    if (field(field_pos) > info.maximum) field(field_pos) = info.maximum;
+    show(field_pos);
+    colours_normal();
+    on();
+    New_definition();
+    store_if_playing();
+}
+
+void Get2(int field_pos) {
+    field(field_pos) ^= 1;
+    colours_normal();
+    show2(field_pos);
+    on();
+    New_definition();
+    store_if_playing();
+}
+
+void get_field(int field_pos) {
+    if (field_info(field_pos).is_switch)
+        Get2(field_pos);
+    else
+        Get(field_pos);
+}
+
+void get_name() {
+    colours_field();
+    GotoXY(28, 20);
+    std::string text;
+    if (myread(text, 16, 1, 255)) {
+        text.resize(16, ' ');
+        work_name.set(text);
+    }
+    colours_normal();
+    write_at(28, 20, std::string(16, ' '));
+    write_at(28, 20, work_name.str());
+    on();
+}
+
+void get_arp_start() {
+    colours_field();
+    GotoXY(15, 18);
+    GetCard(work_instrument[11], 255);
+    colours_normal();
+    show_all();
+    on();
+}
+
+void get_arp_speed() {
+    colours_field();
+    GotoXY(39, 18);
+    GetCard(work_instrument[12], 32);
+    if (work_instrument[12] == 0) work_instrument[12] = 1;
+    show_all();
+    on();
+}
+
+void redraw() {
+    colours_normal();
+    show_window();
+    show_all();
+    on();
+}
+
+void load_file() {
+    if (LoadIns()) {
+        zerlegen(work_instrument);
+        redraw();
+        New_definition();
+    }
+    colours_normal();
+}
+
+void arp_editor() {
+    edit_arp();
+    redraw();
+}
+
+// The audition note: the keyboard note of the pattern editor, with the list of the working
+// record, so an arpeggio being edited is heard at once.
+void my_play(uint8_t n, int ch) {
+    if (n < 1 || n > 96) return;
+    bool was_on = interrupts_enabled();
+    cli();
+    uint8_t i = channel_ins[Current_Chan];
+    if (i > 31) i = static_cast<uint8_t>(Current_ins);
+    if (!play_mode && valid_instrument(i)) {
+        const uint8_t *r = Instrument[i];
+        ausschlag[n] = static_cast<uint8_t>(64 - ((r[9] % 64) + (r[10] % 64)) / 2);
+    }
+    channel_acurpos[Current_Chan] = work_instrument[11];
+    channel_aspeed[Current_Chan] = work_instrument[12];
+    channel_acursp[Current_Chan] = 0;
+    channel_note[Current_Chan] = n;
+    Play_Note(ch, n);
+    if (was_on) sti();
+}
+
+void note_key(char c) {
+    note = static_cast<uint8_t>(translate_char(c));
+    if (note != 0) {
+        New_definition();
+        my_play(note, Current_Chan);
+        play_mode = true;
+    }
+    colours_normal();
+    write_at(3, 23, StringTab[note < 97 ? note : 0].data());
+}
+
+void switch_instrument(int step) {
+    std::memcpy(Instrument[Current_ins], work_instrument, inssize);
+    Ins_names[Current_ins] = work_name;
+    Current_ins = static_cast<uint16_t>(Current_ins + step);
+    channel_acurpos[Current_Chan] = 0;
+    clear_all_voices();
+    work_name = Ins_names[Current_ins];
+    new_instrument();
+}
+
+void jumpright() {
+    int p = pos;
+    if (p <= 23)
+        p ^= 1;
+    else if (p == 27 || p == 28)
+        ++p;
+    else if (p == 29)
+        p = 27;
+    else if (p == 32)
+        p = 33;
+    go_to(p);
+}
+
+void jumpleft() {
+    int p = pos;
+    if (p <= 23)
+        p ^= 1;
+    else if (p == 27)
+        p = 29;
+    else if (p == 28 || p == 29)
+        --p;
+    else if (p == 33)
+        p = 32;
+    go_to(p);
+}
+
+void jumpdown() {
+    int p = pos;
+    if (p <= 21)
+        p += 2;
+    else if (p == 22)
+        p = 24;
+    else if (p == 24)
+        p = 25;
+    else if (p == 25)
+        p = 33;
+    else if (p == 26)
+        p = 28;
+    else if (p >= 27 && p <= 29)
+        p = 31;
+    else if (p == 32 || p == 33)
+        p = 26;
+    go_to(p);
+}
+
+void jumpup() {
+    int p = pos;
+    if (p >= 2 && p <= 23)
+        p -= 2;
+    else if (p == 24)
+        p = 22;
+    else if (p == 25)
+        p = 24;
+    else if (p == 26)
+        p = 33;
+    else if (p >= 27 && p <= 29)
+        p = 26;
+    else if (p == 31)
+        p = 28;
+    else if (p == 32 || p == 33)
+        p = 25;
+    go_to(p);
+}
+
+// Field keys of column 0 ("A" ...) and of column 1 (Ctrl-A ...): the cursor position.
+int field_of_key(char c) {
+    static const char column0[] = "ADSRWVFLIJUC";
+    static const char column1[] = {1, 4, 19, 18, 23, 22, 6, 12, 9, 10, 21, 3};
+    for (int row = 0; row < 12; ++row) {
+        if (c == column0[row]) return 2 * row;
+        if (c == column1[row]) return 2 * row + 1;
+    }
+    if (c == 'M') return 24;
+    if (c == 'B') return 25;
+    return -1;
+}
+
+// Enter: the action of the field under the cursor. True when it leaves the editor.
+bool enter_on_field() {
+    if (pos <= 25) {
+        get_field(pos);
+        return false;
+    }
+    switch (pos) {
+    case 26:
+        get_name();
+        break;
+    case 27:
+        load_file();
+        break;
+    case 28:
+        SaveIns();
+        break;
+    case 29:
+        return true;
+    case 31:
+        arp_editor();
+        break;
+    case 32:
+        get_arp_start();
+        break;
+    case 33:
+        get_arp_speed();
+        break;
+    }
+    return false;
+}
+
+bool extended_key(uint8_t scan) {
+    switch (scan) {
+    case 0x12: // Alt-E
+        go_to(31);
+        clear_all_voices();
+        arp_editor();
+        break;
+    case 0x1F: // Alt-S
+        go_to(28);
+        clear_all_voices();
+        SaveIns();
+        break;
+    case 0x26: // Alt-L
+        go_to(27);
+        clear_all_voices();
+        load_file();
+        break;
+    case 0x3C: // F2
+        std::memcpy(copy_ins, work_instrument, inssize);
+        break;
+    case 0x3E: // F4
+        std::memcpy(work_instrument, copy_ins, inssize);
+        zerlegen(work_instrument);
+        New_definition();
+        show_all();
+        on();
+        break;
+    case 0x44: // F10
+        Release_note(Current_Chan);
+        break;
+    case 0x54: // Shift-F1
+        if (keyboard_shift < 84) keyboard_shift += 12;
+        colours_normal();
+        show_shift();
+        break;
+    case 0x68: // Alt-F1
+        if (keyboard_shift > 0) keyboard_shift -= 12;
+        colours_normal();
+        show_shift();
+        break;
+    case 0x4D:
+        jumpright();
+        break;
+    case 0x4B:
+        jumpleft();
+        break;
+    case 0x50:
+        jumpdown();
+        break;
+    case 0x48:
+        jumpup();
+        break;
+    }
+    return false;
+}
+} // namespace
+
+void New_definition() {
+    Mute_voice(Current_Chan);
+    zusammenbauen(work_instrument);
+    Init_Instrument(work_instrument, Current_Chan, static_cast<uint8_t>(Current_ins));
+    for (uint8_t &i : channel_ins) i = 32;
+    colours_normal();
+    clear_message();
+}
+
+void new_instrument() {
+    std::memcpy(work_instrument, Instrument[Current_ins], inssize);
+    zerlegen(work_instrument);
+    show_all();
+    on();
+    New_definition();
+}
+
+void open_editor() {
+    if (!valid_instrument(Current_ins)) Current_ins = 1;
+    colours_normal();
+    ClrScr();
+    show_window();
+    pos = 0;
+    work_name = Ins_names[Current_ins];
+    new_instrument();
+    std::memcpy(copy_ins, work_instrument, inssize);
+    play_mode = false;
+    std::memcpy(buffer, work_pattern, sizeof buffer);
+    cursor_off();
+}
+
+bool handle_key(char c, bool extended) {
+    bool leave = false;
+    if (extended) {
+        leave = extended_key(static_cast<uint8_t>(c));
+    } else if (c == 27) {
+        leave = true;
+    } else if (c == 13) {
+        leave = enter_on_field();
+    } else if (int p = field_of_key(c); p >= 0) {
+        go_to(p);
+        get_field(p);
+    } else if (c == 'N') {
+        go_to(26);
+        get_name();
+    } else if (c == 'E') {
+        go_to(32);
+        clear_all_voices();
+        get_arp_start();
+    } else if (c == 'P') {
+        go_to(33);
+        get_arp_speed();
+    } else if (c == '+') {
+        if (Current_ins < 31) switch_instrument(1);
+    } else if (c == '-') {
+        if (Current_ins > 1) switch_instrument(-1);
+    } else {
+        note_key(c);
+    }
+    cursor_off();
+    return leave;
+}
+
+void close_editor() {
+    Ins_names[Current_ins] = work_name;
+    std::memcpy(Instrument[Current_ins], work_instrument, inssize);
+    play_mode = false;
+    clear_all_voices();
+    std::memcpy(work_pattern, buffer, sizeof buffer);
+}
+} // namespace instrument_editor
+
+void define_instrument() {
+    using namespace instrument_editor;
+    open_editor();
+    for (;;) {
+        char c = ReadKey2();
+        bool extended = c == 0;
+        if (extended) c = ReadKey2();
+        if (handle_key(c, extended)) break;
+    }
+    close_editor();
+}

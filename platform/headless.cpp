@@ -211,7 +211,7 @@ void headless_close() {
 }
 
 bool headless_skip_title() {
-    return !platform_options().title;
+    return platform_options().headless && !platform_options().title;
 }
 
 void headless_register_command(const std::string &name, ScriptCommand fn) {

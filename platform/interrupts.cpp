@@ -161,7 +161,11 @@ void wait_for_interrupt() {
 } // namespace
 
 void machine_input_idle() {
-    if (g_input_hook && g_input_hook()) {
+    // The script moves on only once the program has taken every key it was given, so a line
+    // always sees the effect of the lines before it (a program waiting for a timer tick with a
+    // key in the buffer just gets its tick).
+    bool input_pending = !keyboard_queue_empty() || bios_key_waiting();
+    if (!input_pending && g_input_hook && g_input_hook()) {
         machine_deliver();
         return;
     }

@@ -41,6 +41,8 @@ std::string describe_image_damage(const std::vector<uint8_t> &image, size_t file
         return "the file is shorter than the tables of a song (" + std::to_string(file_size) +
                " bytes)";
     const uint8_t *d = image.data();
+    if (d[4] != 9)
+        return "it is not a song file of the current layout (version " + std::to_string(d[4]) + ")";
     size_t stored = (file_size - img_fixed_size) / 192;
     if (d[img_length] < 1 || d[img_length] > 128)
         return "its song length " + std::to_string(d[img_length]) + " is outside 1..128";

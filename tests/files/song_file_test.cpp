@@ -293,3 +293,38 @@ TEST_F(SongFile, MemoryShortages) {
     for (int n = 0; n < PattCount; ++n) EXPECT_NE(patterns[n], nullptr);
     EXPECT_EQ(patterns[PattCount], nullptr);
 }
+
+// Random damage anywhere: the reader either takes the file whole or refuses it whole, and what
+// it takes is a song the editor can hold.
+TEST_F(SongFile, RandomlyDamagedFilesGiveAValidSongOrNone) {
+    make_patterns(3);
+    for (int p = 0; p < 3; ++p)
+        for (int row = 0; row < 64; row += 3)
+            set_cell(p, row, (row + p) % 9, 1 + row, 1 + p, row % 16, row);
+    std::vector<uint8_t> image = image_of_song();
+    std::mt19937 rng(99);
+    int taken = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> f = image;
+        int hits = 1 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < hits; ++k) {
+            size_t at = round % 2 ? 1094 + rng() % 2 : rng() % f.size();
+            f[at] = static_cast<uint8_t>(rng());
+        }
+        if (round % 5 == 0) f.resize(rng() % f.size());
+        fresh_song();
+        SongLoadStatus status = read_image(f);
+        ASSERT_TRUE(status == SongLoadStatus::ok || status == SongLoadStatus::io_error);
+        if (status != SongLoadStatus::ok) {
+            EXPECT_EQ(PattCount, 0);
+            continue;
+        }
+        ++taken;
+        ASSERT_GE(PattCount, 1);
+        ASSERT_LE(PattCount, 64);
+        for (int p = 0; p < PattCount; ++p)
+            for (int row = 0; row < 64; ++row)
+                for (int c = 0; c < 9; ++c) ASSERT_LE((*patterns[p])[row][c].note, 96);
+    }
+    EXPECT_GT(taken, 20);
+}

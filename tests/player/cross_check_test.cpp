@@ -181,8 +181,12 @@ Lines player_trace(const std::string &song) {
 } // namespace
 
 TEST(CrossCheck, BothEnginesWriteTheSameToTheChip) {
+    // The headless machine's script only lets machine time pass, for as long as play needs.
+    std::string script = temp("script.txt");
+    std::ofstream(script) << "wait 3600000\n";
     PlatformOptions options;
     options.headless = true;
+    options.script = script;
     ASSERT_TRUE(platform_start(options));
     heap_set_budget(kDefaultHeapBudget);
     mainvol = 64;

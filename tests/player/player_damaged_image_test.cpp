@@ -75,6 +75,10 @@ TEST(PlayerDamagedImage, TruncatedImagesPlayWithoutReadingPastTheEnd) {
     std::vector<uint8_t> part(full.begin(), full.begin() + 2300);
     EXPECT_NE(describe_image_damage(part, part.size()), "");
     EXPECT_EQ(describe_image_damage(full, full.size()), "");
+    std::vector<uint8_t> v8 = full;
+    v8[4] = 8;
+    EXPECT_EQ(describe_image_damage(v8, v8.size()),
+              "it is not a song file of the current layout (version 8)");
 }
 
 // Header values that point outside the tables: the song plays inside them.

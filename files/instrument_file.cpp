@@ -1,0 +1,208 @@
+// Writing and reading instrument files, and the two commands of the instrument editor.
+#include "files/instrument_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "editor/input_fields.h"
+#include "editor/keyboard_input.h"
+#include "engine/song_model.h"
+#include "files/config_file.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "screen/file_requester.h"
+
+namespace {
+constexpr size_t kRecordAndName = 31; // 15 record bytes, 16 name bytes
+constexpr size_t kOldLayout = 27;     // 11 record bytes, 16 name bytes
+constexpr uint8_t kJump = 0xFE;
+constexpr uint8_t kEnd = 0xFF;
+// The largest file that can matter: a full block of 255 positions.
+constexpr size_t kLargestFile = 32 + 2 * 255;
+
+bool empty_position(int p) {
+    return arpeggio[p] == 0 && acommands[p] == 0;
+}
+
+// The positions the list from `s` passes, as the replay would walk it: up to an end command,
+// or to an empty position after a non-empty one (which is kept), or to a position seen
+// before. A list that runs off the end of the table ends at 255; a jump to 0 ends it.
+void walk_list(int s, bool touched[256]) {
+    bool nothing = true;
+    int p = s;
+    while (p >= 1 && p <= 255 && !touched[p]) {
+        touched[p] = true;
+        bool empty = empty_position(p);
+        if (empty && !nothing) break;
+        if (!empty) nothing = false;
+        if (acommands[p] == kEnd) break;
+        p = acommands[p] == kJump ? arpeggio[p] : p + 1;
+    }
+}
+
+void name_bytes(uint8_t out[16]) {
+    out[0] = work_name.length;
+    std::memcpy(out + 1, work_name.chars, 15);
+}
+
+void take_name(const uint8_t *in) {
+    char chars[16];
+    std::memcpy(chars, in + 1, 15);
+    chars[15] = ' '; // the 16th character is not stored; names are padded with blanks
+    uint8_t length = in[0] > 16 ? 16 : in[0];
+    work_name.set(std::string(chars, length));
+}
+
+void message(const char *text) {
+    TextColor(15);
+    TextBackground(0);
+    GotoXY(3, 23);
+    Write(text);
+    Write("\a");
+    if (ReadKey2() == 0) ReadKey2();
+    TextColor(7);
+    GotoXY(3, 23);
+    Write(std::string(std::strlen(text), ' '));
+}
+} // namespace
+
+std::vector<uint8_t> instrument_file_image() {
+    std::vector<uint8_t> image(work_instrument, work_instrument + inssize);
+    int s = work_instrument[11];
+    int reloc = 0, lsize = 0;
+    if (s != 0) {
+        bool touched[256] = {};
+        walk_list(s, touched);
+        int hi = 0;
+        for (int p = 255; p >= 1 && hi == 0; --p)
+            if (touched[p]) hi = p;
+        for (int p = 1; p <= 255 && reloc == 0; ++p)
+            if (touched[p]) reloc = p;
+        lsize = hi - reloc + 1;
+        image[11] = static_cast<uint8_t>(s > reloc ? s - reloc + 1 : 1);
+    }
+    uint8_t name[16];
+    name_bytes(name);
+    image.insert(image.end(), name, name + 16);
+    if (s != 0) {
+        image.push_back(static_cast<uint8_t>(lsize));
+        for (int i = 0; i < lsize; ++i) {
+            int p = reloc + i;
+            uint8_t v = arpeggio[p];
+            if (acommands[p] == kJump) v = static_cast<uint8_t>(v - (reloc - 1));
+            image.push_back(v);
+        }
+        image.insert(image.end(), acommands + reloc, acommands + reloc + lsize);
+    }
+    return image;
+}
+
+bool load_instrument_image(const uint8_t *data, size_t size) {
+    std::memset(work_instrument + 11, 0, 4);
+    if (size < kOldLayout) return true;
+    if (size < kRecordAndName) {
+        std::memcpy(work_instrument, data, 11);
+        take_name(data + 11);
+        return true;
+    }
+    std::memcpy(work_instrument, data, inssize);
+    take_name(data + inssize);
+    int start = work_instrument[11];
+    if (start == 0) return true;
+    // Free space at the end of the table; position 255 stays free.
+    int last_used = 0;
+    for (int p = 255; p >= 1 && last_used == 0; --p)
+        if (!empty_position(p)) last_used = p;
+    int relocate = last_used + 1;
+    int freesize = last_used == 0 ? 255 : 255 - last_used;
+    if (last_used != 0 && freesize != 0) --freesize;
+    if (size < kRecordAndName + 1) {
+        work_instrument[11] = 0;
+        return false;
+    }
+    size_t lsize = data[kRecordAndName];
+    if (size < kRecordAndName + 1 + 2 * lsize) {
+        work_instrument[11] = 0;
+        return false;
+    }
+    if (freesize == 0 || lsize == 0) {
+        work_instrument[11] = 0; // no room for the list: the instrument plays without it
+        return true;
+    }
+    size_t taken = lsize > static_cast<size_t>(freesize) ? freesize : lsize;
+    work_instrument[11] = static_cast<uint8_t>(start + relocate - 1);
+    const uint8_t *values = data + kRecordAndName + 1;
+    const uint8_t *commands = values + lsize;
+    for (size_t i = 0; i < taken; ++i) {
+        int p = relocate + static_cast<int>(i);
+        arpeggio[p] = values[i];
+        acommands[p] = commands[i];
+        if (acommands[p] == kJump) arpeggio[p] = static_cast<uint8_t>(arpeggio[p] + relocate - 1);
+    }
+    return true;
+}
+
+void SaveIns() {
+    uint8_t backup = work_instrument[11];
+    checkinsdir();
+    TextColor(7);
+    TextBackground(0);
+    GotoXY(3, 23);
+    std::string name;
+    if (myread(name, 40, 1, 255) && !name.empty()) {
+        std::vector<uint8_t> image = instrument_file_image();
+        // Written beside the old file and renamed into place, so a failed write keeps it.
+        std::string part = name + ".part";
+        bool ok;
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            ok = static_cast<bool>(out);
+            if (ok) out.write(reinterpret_cast<const char *>(image.data()), image.size());
+            out.close();
+            ok = ok && out.good();
+        }
+        std::error_code ec;
+        if (ok) std::filesystem::rename(part, name, ec);
+        if (!ok || ec) {
+            std::filesystem::remove(part, ec);
+            message("I/O Error! - press a key.");
+        }
+        TextColor(7);
+        TextBackground(0);
+        GotoXY(3, 23);
+        Write(std::string(23, ' '));
+    }
+    work_instrument[11] = backup;
+    back_to_workdir();
+}
+
+bool LoadIns() {
+    checkinsdir();
+    std::string filena;
+    if (!FileRequest("*.ins", filena, true)) {
+        back_to_workdir();
+        return false;
+    }
+    insdir = dos_getcwd().substr(0, kDirLength);
+    TextColor(7);
+    TextBackground(0);
+    std::vector<uint8_t> data(kLargestFile);
+    size_t size = 0;
+    bool opened = false;
+    if (FILE *f = std::fopen(filena.c_str(), "rb")) {
+        opened = true;
+        size = std::fread(data.data(), 1, data.size(), f);
+        std::fclose(f);
+    }
+    if (!opened) {
+        std::memset(work_instrument + 11, 0, 4);
+        message("I/O Error! - press a key.");
+    } else if (!load_instrument_image(data.data(), size)) {
+        message("I/O Error! - press a key.");
+    }
+    back_to_workdir();
+    return true;
+}
