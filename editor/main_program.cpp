@@ -13,6 +13,7 @@
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "files/pattern_store.h"
+#include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -174,6 +175,7 @@ int vemo_main(int argc, char** argv) {
     bool ok = true;
     std::vector<std::string> args = platform_parse_args(argc, argv, options, ok);
     if (!ok) return 2;
+    register_song_load_command();
     if (!platform_start(options)) return 1;
 
     CheckBreak(false);

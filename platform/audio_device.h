@@ -19,7 +19,7 @@ struct AudioDeviceSpec {
 
 // Opens the device, paused: look at the rate and buffer it got (audio_device_rate/_frames),
 // prepare for them, then audio_device_start. Returns false (after one message on stderr, the
-// first time) when no device can be had or the spec is out of range (rate 8000..192000,
+// first time) when no device can be had or the settings are out of range (rate 8000..192000,
 // frames 64..8192, channels 1..2).
 bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx);
 // Starts the callbacks.

@@ -3,8 +3,11 @@
 #include "platform/audio_device.h"
 #include "platform/resampler.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -38,7 +41,7 @@ enum class Mode { closed, live, manual, offline };
 constexpr int64_t catch_up_limit = 4972; // samples (100 ms): further behind, skip ahead
 constexpr double deadband = 100;         // samples (2 ms) of lag error left uncorrected
 constexpr double ppm_per_sample = 10;    // drift correction beyond the deadband
-constexpr double max_ppm = 1000;
+constexpr double max_ppm = 5000;
 
 struct SoundOut {
     std::mutex mu; // guards mode, incoming and stats
@@ -217,6 +220,40 @@ size_t sound_offline_available() {
     return so.out_buf.size() - so.out_read;
 }
 
+bool sound_offline_write_wav(const std::string &path, std::string &error) {
+    if (!sound_is_offline()) {
+        error = "no offline sound output is running";
+        return false;
+    }
+    std::string tmp = path + ".tmp";
+    SF_INFO info{};
+    info.samplerate = so.rs.out_rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(tmp.c_str(), SFM_WRITE, &info);
+    if (!f) {
+        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    sf_count_t n = sf_count_t(sound_offline_available());
+    bool ok = sf_write_short(f, so.out_buf.data() + so.out_read, n) == n;
+    if (!ok) error = "cannot write " + path + ": " + sf_strerror(f);
+    if (sf_close(f) != 0 && ok) {
+        ok = false;
+        error = "cannot write " + path;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = "cannot write " + path + ": cannot rename " + tmp + " into place";
+    }
+    if (!ok) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    so.out_read += size_t(n);
+    return true;
+}
+
 void sound_live_pull(int16_t *out, int frames) {
     Mode mode;
     {
@@ -247,9 +284,12 @@ void sound_live_pull(int16_t *out, int frames) {
         }
     }
     // Render what this callback plays. It may reach past the present when callbacks bunch
-    // up (writes for that stretch then come late), but by no more than two buffers.
+    // up, as they do when a device fills its buffers at the start (writes for that stretch
+    // then come late): a late note is better than a gap. But by no more than four buffers or
+    // 40 ms, whichever is more; beyond that the machine is not giving time and the rest of the
+    // buffer holds the last sample.
     int64_t end = so.sc.pos + int64_t(resampler_needed(so.rs, n));
-    int64_t limit = present + 2 * int64_t(so.frames) + so.rs.taps;
+    int64_t limit = present + std::max(4 * int64_t(so.frames), catch_up_limit * 2 / 5);
     render_to(std::min(end, limit));
     size_t got = pull(out, n);
     if (got > 0) so.last = out[got - 1];

@@ -5,15 +5,17 @@
 //
 // Timing. Chip sample k is produced at machine time k * 72 / 3579545 s. A write stamped t is
 // applied just before sample opl2_samples_before(t) = ceil(t * 3579545 / 72e9), the first sample
-// produced at or after t; so two writes 20 us apart land on different samples, as on the real
-// bus, and a key-off followed 35 us later by a key-on restarts the note.
+// produced at or after t; so writes more than a sample period (20.1 us) apart land on different
+// samples, and a key-off followed 35 us later by a key-on restarts the note, as on the real bus.
 //
 // Live. The audio callback renders the chip up to the present machine time minus a small
 // latency (default 5 ms) and resamples just what the device asks for. A gentle drift correction
-// (up to 1000 ppm, none while the lag is within 2 ms of its target) keeps the chip
+// (10 ppm per sample of lag error beyond 2 ms, at most 5000 ppm) keeps the chip
 // following machine time when the device clock runs slightly fast or slow, so timing never
-// depends on the audio buffer size. Writes that arrive after their sample was already played are
-// applied at once and counted as late.
+// depends on the audio buffer size. When callbacks bunch up (a device filling its buffers) the
+// chip may run up to 40 ms past the present rather than leave a gap; writes that arrive after
+// their sample was made are applied at once and counted as late. Only when even that is not
+// enough (machine time not advancing) is the rest of a buffer padded, counted as an underrun.
 //
 // Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
 // and sound_offline_take hands out the output. It is the same chain with an ideal device clock,
@@ -25,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 // A register write with the machine time it was made at.
 struct ChipWrite {
@@ -75,6 +78,10 @@ void sound_offline_render_until(int64_t time_ns);
 size_t sound_offline_take(int16_t *out, size_t max);
 // Offline: output samples rendered and not yet taken.
 size_t sound_offline_available();
+// Offline: writes the output rendered and not yet taken to a WAV file (16-bit mono at the
+// output rate) and takes it. The file is written beside `path` and renamed into place, so a
+// failed write leaves an older file as it was. On failure returns false with `error` set.
+bool sound_offline_write_wav(const std::string &path, std::string &error);
 
 struct SoundStats {
     int rate = 0;             // output rate

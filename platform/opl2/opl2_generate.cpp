@@ -7,12 +7,16 @@
 // finished envelope not at all), its phase is a running sum, and the total attenuation of every
 // step goes into a small array. The channels are then mixed step by step from those arrays, all
 // active channels side by side so that the feedback loops of different channels overlap.
-// Operators of silent (inactive) channels are only advanced, never looked up.
+// Work that cannot change a sample is left out: operators of inactive channels are only
+// advanced, and an operator attenuated below the smallest audible level for the whole block is
+// known to give 0 and is not looked up. The result is identical to clocking every operator
+// step by step; the tests compare the two on random register traffic.
 #include "platform/opl2/opl2.h"
 #include "platform/opl2/opl2_internal.h"
 #include "platform/opl2/opl2_tables.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -23,6 +27,7 @@ struct Scratch {
     // total attenuation (times 4) after each step's envelope clock.
     uint16_t phase[18][block_max];
     uint16_t att4[18][block_max];
+    uint16_t att_min[18]; // smallest entry of att4[i]
     uint16_t ea[block_max];
     uint16_t amv[block_max];
     uint8_t noise[block_max];
@@ -32,6 +37,7 @@ struct Scratch {
 // Offsets from an operator's phase array: the carrier's (the next operator) and the
 // attenuation arrays.
 constexpr int car_off = block_max, att_off = 18 * block_max;
+static_assert(offsetof(Scratch, att4) == offsetof(Scratch, phase) + att_off * sizeof(uint16_t));
 
 // One active two-operator channel of a block, with its modulator memory.
 struct Voice {
@@ -114,21 +120,28 @@ void phase_run(Opl2Operator &op, unsigned pm_counter, int len, uint16_t *idx_out
     op.phase = phase;
 }
 
-void attenuation_run(const Opl2Operator &op, const uint16_t *ea, const uint16_t *amv, int len,
-                     uint16_t *att4) {
+// Fills the attenuation array; returns its smallest entry.
+int attenuation_run(const Opl2Operator &op, const uint16_t *ea, const uint16_t *amv, int len,
+                    uint16_t *att4) {
     // 16-bit arithmetic throughout (EA + AM + TLK < 2048) so that the loops vectorise.
     int16_t tlk = int16_t(op.tlk);
+    int16_t low = 0x7FFF;
     if (op.am) {
         for (int j = 0; j < len; j++) {
             int16_t a = int16_t(ea[j] + amv[j] + tlk);
-            att4[j] = uint16_t((a < 0x3FF ? a : int16_t(0x3FF)) << 2);
+            a = int16_t((a < 0x3FF ? a : int16_t(0x3FF)) << 2);
+            att4[j] = uint16_t(a);
+            low = a < low ? a : low;
         }
     } else {
         for (int j = 0; j < len; j++) {
             int16_t a = int16_t(ea[j] + tlk);
-            att4[j] = uint16_t((a < 0x3FF ? a : int16_t(0x3FF)) << 2);
+            a = int16_t((a < 0x3FF ? a : int16_t(0x3FF)) << 2);
+            att4[j] = uint16_t(a);
+            low = a < low ? a : low;
         }
     }
+    return low;
 }
 
 // The tremolo value of each step.
@@ -184,7 +197,7 @@ void shift_memory_idle(Opl2Channel &ch, int len) {
 
 void melodic_mix(Voice *voices, int nv, int len, int32_t *mix, const int16_t *mag) {
     for (int j = 0; j < len; j++) {
-        int sum = 0;
+        int sum = mix[j];
         for (int k = 0; k < nv; k++) {
             Voice &v = voices[k];
             int m2 = v.m1, m1 = v.mnew;
@@ -249,6 +262,64 @@ void rhythm_mix(Opl2Chip &chip, Scratch &s, int len, const Opl2Tables &t) {
     shift_memory_idle(chip.ch[8], len);
 }
 
+// From this total attenuation (times 4) on, every waveform value is 0: MAG(L) = 0 for L >= 13 *
+// 256.
+constexpr int silent_att4 = 13 << 8;
+
+// Shifts the last min(len, 3) of a block's modulator values `last` (oldest first) into the
+// channel's memory: the state after `len` steps.
+void memory_after(Opl2Channel &ch, int len, const int *last) {
+    int n = std::min(len, 3);
+    for (int i = 3 - n; i < 3; i++) {
+        ch.m2 = ch.m1;
+        ch.m1 = ch.mnew;
+        ch.mnew = int16_t(last[i]);
+    }
+}
+
+// How a melodic channel is mixed in a block. A channel with an operator that stays inaudible
+// all through the block needs far less work than the full loop: a silent modulator only leaves
+// its last value behind for one step, and a silent carrier of an FM channel without feedback
+// silences the channel, leaving just the last modulator values to keep.
+enum class Plan : uint8_t { idle, silent_modulator, silent_fm_carrier, full };
+
+Plan plan_channel(const Opl2Chip &chip, int c, const Scratch &s) {
+    if (!chip.ch[c].active) return Plan::idle;
+    if (s.att_min[2 * c] >= silent_att4) return Plan::silent_modulator;
+    uint8_t rc0 = chip.reg[0xC0 + c];
+    if (s.att_min[2 * c + 1] >= silent_att4 && (rc0 & 0x0F) == 0) return Plan::silent_fm_carrier;
+    return Plan::full;
+}
+
+void mix_silent_modulator(Opl2Chip &chip, int c, int len, Scratch &s, const Opl2Tables &t) {
+    Opl2Channel &ch = chip.ch[c];
+    bool additive = chip.reg[0xC0 + c] & 1;
+    // Step 0 still sees the modulator value of the step before the block, as M1.
+    int m1 = ch.mnew;
+    if (s.att_min[2 * c + 1] >= silent_att4) {
+        if (additive) s.mix[0] += m1 >> 1;
+    } else {
+        const uint16_t *wc = t.wave[chip.op[2 * c + 1].ws];
+        const uint16_t *pc = s.phase[2 * c + 1], *ac = s.att4[2 * c + 1];
+        if (additive)
+            s.mix[0] += (m1 >> 1) + (opval(wc, pc[0], ac[0], t.mag) >> 1);
+        else
+            s.mix[0] += opval(wc, pc[0] + (m1 >> 1), ac[0], t.mag) >> 1;
+        for (int j = 1; j < len; j++) s.mix[j] += opval(wc, pc[j], ac[j], t.mag) >> 1;
+    }
+    const int zeros[3] = {0, 0, 0};
+    memory_after(ch, len, zeros);
+}
+
+void keep_last_modulator_values(Opl2Chip &chip, int c, int len, Scratch &s, const Opl2Tables &t) {
+    const uint16_t *wm = t.wave[chip.op[2 * c].ws];
+    const uint16_t *pm = s.phase[2 * c], *am = s.att4[2 * c];
+    int last[3] = {0, 0, 0};
+    for (int j = std::max(0, len - 3), i = 3 - std::min(len, 3); j < len; j++, i++)
+        last[i] = opval(wm, pm[j], am[j], t.mag);
+    memory_after(chip.ch[c], len, last);
+}
+
 // Produces `len` steps with no key evaluation after the first one.
 void block(Opl2Chip &chip, int16_t *out, int len, Scratch &s, const Opl2Tables &t) {
     bool rhythm = chip.reg[0xBD] & 0x20;
@@ -257,36 +328,63 @@ void block(Opl2Chip &chip, int16_t *out, int len, Scratch &s, const Opl2Tables &
     am_run(chip, len, s.amv);
     unsigned pm_counter = chip.pm_counter;
 
-    // Operators: envelope, phase and attenuation arrays for those that will be heard.
+    // Envelopes of all operators, attenuation arrays of those that may be heard. An operator
+    // of a silent (inactive) channel still moves: that matters once it is keyed again.
     for (int i = 0; i < 18; i++) {
         Opl2Operator &op = chip.op[i];
-        bool heard = chip.ch[i >> 1].active || (rhythm && (i == 14 || i == 17));
-        if (!heard) {
-            // Its envelope still moves, and its phase: both matter once it is keyed again
-            // (rhythm channels 7 and 8 also read the high-hat and cymbal phases).
+        if (!chip.ch[i >> 1].active) {
             if (!(op.state == opl2_release && op.ea == 0x3FF)) envelope_run(op, c0, len, s.ea, t);
-            phase_run(op, pm_counter, len, nullptr);
             continue;
         }
         envelope_run(op, c0, len, s.ea, t);
-        phase_run(op, pm_counter, len, s.phase[i]);
-        attenuation_run(op, s.ea, s.amv, len, s.att4[i]);
+        s.att_min[i] = uint16_t(attenuation_run(op, s.ea, s.amv, len, s.att4[i]));
     }
     chip.env_counter += uint32_t(len);
-    chip.pm_counter = uint16_t(pm_counter + unsigned(len));
     chip.step_count = uint8_t(chip.step_count + len);
 
-    Voice voices[9];
-    int nv = 0;
+    // Phases: every operator advances; an array of waveform indexes only where it is read.
     int melodic = rhythm ? 6 : 9;
+    Plan plan[9];
+    bool indexes[18] = {};
+    for (int c = 0; c < 9; c++) {
+        if (c >= melodic) {
+            // Rhythm: the high-hat and cymbal phases also make the noise-like instruments.
+            bool on = chip.ch[c].active;
+            indexes[2 * c] = indexes[2 * c + 1] = on;
+            continue;
+        }
+        plan[c] = plan_channel(chip, c, s);
+        indexes[2 * c] = plan[c] == Plan::full || plan[c] == Plan::silent_fm_carrier;
+        indexes[2 * c + 1] = plan[c] == Plan::full || (plan[c] == Plan::silent_modulator &&
+                                                       s.att_min[2 * c + 1] < silent_att4);
+    }
+    if (rhythm) indexes[14] = indexes[17] = true;
+    for (int i = 0; i < 18; i++)
+        phase_run(chip.op[i], pm_counter, len, indexes[i] ? s.phase[i] : nullptr);
+    chip.pm_counter = uint16_t(pm_counter + unsigned(len));
+
+    std::fill(s.mix, s.mix + len, 0);
+    Voice voices[9];
+    int voice_channel[9];
+    int nv = 0;
     for (int c = 0; c < melodic; c++) {
         Opl2Channel &ch = chip.ch[c];
-        if (!ch.active) {
+        switch (plan[c]) {
+        case Plan::idle:
             shift_memory_idle(ch, len);
             continue;
+        case Plan::silent_modulator:
+            mix_silent_modulator(chip, c, len, s, t);
+            continue;
+        case Plan::silent_fm_carrier:
+            keep_last_modulator_values(chip, c, len, s, t);
+            continue;
+        case Plan::full:
+            break;
         }
         uint8_t rc0 = chip.reg[0xC0 + c];
         int fb = (rc0 >> 1) & 7;
+        voice_channel[nv] = c;
         Voice &v = voices[nv++];
         v.p = s.phase[2 * c];
         v.wm = t.wave[chip.op[2 * c].ws];
@@ -300,16 +398,13 @@ void block(Opl2Chip &chip, int16_t *out, int len, Scratch &s, const Opl2Tables &
         v.mnew = ch.mnew;
     }
     melodic_mix(voices, nv, len, s.mix, t.mag);
-    for (int k = 0, c = 0; k < nv; c++) {
-        if (!chip.ch[c].active) continue;
-        chip.ch[c].m1 = int16_t(voices[k].m1);
-        chip.ch[c].m2 = int16_t(voices[k].m2);
-        chip.ch[c].mnew = int16_t(voices[k].mnew);
-        k++;
+    for (int k = 0; k < nv; k++) {
+        Opl2Channel &ch = chip.ch[voice_channel[k]];
+        ch.m1 = int16_t(voices[k].m1);
+        ch.m2 = int16_t(voices[k].m2);
+        ch.mnew = int16_t(voices[k].mnew);
     }
-    if (rhythm) {
-        rhythm_mix(chip, s, len, t);
-    }
+    if (rhythm) rhythm_mix(chip, s, len, t);
     for (int j = 0; j < len; j++) out[j] = opl2_dac(s.mix[j]);
 }
 

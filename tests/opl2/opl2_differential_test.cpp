@@ -102,6 +102,11 @@ TEST(Opl2Differential, RandomTrafficMatchesPlainModel) {
             ASSERT_EQ(fast.op[i].ea, plain.op[i].ea) << "seed " << seed << ", operator " << i;
             ASSERT_EQ(fast.op[i].phase, plain.op[i].phase) << "seed " << seed << ", op " << i;
         }
+        for (int c = 0; c < 9; c++) {
+            ASSERT_EQ(fast.ch[c].mnew, plain.ch[c].mnew) << "seed " << seed << ", channel " << c;
+            ASSERT_EQ(fast.ch[c].m1, plain.ch[c].m1) << "seed " << seed << ", channel " << c;
+            ASSERT_EQ(fast.ch[c].m2, plain.ch[c].m2) << "seed " << seed << ", channel " << c;
+        }
         ASSERT_EQ(fast.noise, plain.noise) << "seed " << seed;
     }
 }

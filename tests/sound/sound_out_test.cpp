@@ -3,7 +3,11 @@
 // without an audio device the program is told once and goes on silently.
 #include "platform/sound_out.h"
 
+#include "platform/audio_device.h"
+
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -195,30 +199,107 @@ TEST(SoundOut, NoDeviceSaysSoOnceAndGoesOnSilently) {
 
 TEST(SoundOut, LiveChainFollowsMachineTimeWhenTheDeviceClockDrifts) {
     // The device plays 512 frames per callback; machine time between callbacks is that much,
-    // give or take the device clock's error.
-    for (double device_ppm : {-300.0, 0.0, 300.0}) {
+    // give or take the device clock's error. Some devices call back in pairs.
+    struct Case {
+        double device_ppm;
+        bool pairs;      // two callbacks at once, then a pause of two periods
+        int start_burst; // extra callbacks at once at the start, filling the device's buffers
+    } cases[] = {{-300, false, 0}, {0, false, 0}, {300, false, 0}, {0, true, 0}, {100, true, 3}};
+    for (const Case &c : cases) {
+        std::string what = std::to_string(c.device_ppm) + " ppm" + (c.pairs ? ", in pairs" : "") +
+                           (c.start_burst ? ", burst at start" : "");
         manual_clock_ns = 1000000000;
         sound_open_manual(48000, 512, manual_clock);
         std::vector<int16_t> block(512);
-        double period_ns = 512 * 1e9 / 48000 / (1 + device_ppm * 1e-6);
+        double period_ns = 512 * 1e9 / 48000 / (1 + c.device_ppm * 1e-6);
         double clock = double(manual_clock_ns);
-        double worst_lag = 0;
+        double worst_lag = 0, prev_lag = 0;
+        for (int i = 0; i < c.start_burst; i++) sound_live_pull(block.data(), 512);
         for (int i = 0; i < 3000; i++) { // half a minute
             sound_live_pull(block.data(), 512);
             // Chip time of the sound just handed out (output frames no longer run at exactly
             // 48000 per second of machine time, the chip does).
             double played = double(sound_stats().chip_samples) / opl2_sample_rate - 0.0008;
             double lag = double(manual_clock_ns) / 1e9 - 0.005 - played;
-            if (i > 1500) worst_lag = std::max(worst_lag, std::abs(lag));
-            clock += period_ns;
+            // With pairs, the lag swings by a buffer between the two; their mean is what the
+            // chain keeps steady.
+            double mean = c.pairs ? (lag + prev_lag) / 2 : lag;
+            prev_lag = lag;
+            if (i > 1500 && !(c.pairs && i % 2 == 0))
+                worst_lag = std::max(worst_lag, std::abs(mean));
+            clock += c.pairs ? (i % 2 ? 2 * period_ns : 0) : period_ns;
             manual_clock_ns = int64_t(clock);
         }
         SoundStats st = sound_stats();
         sound_close();
-        EXPECT_EQ(st.underruns, 0u) << device_ppm << " ppm";
-        EXPECT_LT(worst_lag, 0.004) << device_ppm << " ppm"; // within 4 ms of its target
-        if (device_ppm != 0) {
-            EXPECT_NE(st.drift_ppm, 0.0) << device_ppm << " ppm";
+        EXPECT_EQ(st.underruns, 0u) << what;
+        EXPECT_LT(worst_lag, 0.004) << what; // within 4 ms of its target
+        if (c.device_ppm != 0 && !c.pairs) {
+            EXPECT_NE(st.drift_ppm, 0.0) << what;
         }
     }
+}
+
+namespace {
+int64_t fixed_clock() {
+    return 1000000000;
+}
+} // namespace
+
+TEST(AudioDevice, OpensWhatItGotAndClosesCleanly) {
+    // SDL's dummy driver stands in for a sound card: it takes the settings and pulls in the
+    // background. Nothing here waits for it.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioDeviceSpec spec;
+    spec.rate = 44100;
+    spec.frames = 256;
+    spec.channels = 2;
+    bool opened = audio_device_open(
+        spec, [](void *, int16_t *out, int frames) { std::fill(out, out + frames, int16_t(0)); },
+        nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(audio_device_is_open());
+    EXPECT_EQ(audio_device_rate(), 44100);
+    EXPECT_EQ(audio_device_frames(), 256);
+    audio_device_start();
+    audio_device_close();
+    EXPECT_FALSE(audio_device_is_open());
+    // The whole live chain on it.
+    EXPECT_TRUE(sound_open_live(48000, 512, fixed_clock));
+    EXPECT_TRUE(sound_is_live());
+    sound_write(fixed_clock(), 0xB0, 0x32);
+    sound_close();
+    EXPECT_FALSE(sound_is_live());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SoundOut, OfflineOutputGoesToAWavFile) {
+    std::vector<int16_t> want = offline_render(1000000000); // the whole tune at once
+    std::string path = testing::TempDir() + "sound_out_test_" + std::to_string(getpid()) + ".wav";
+    sound_open_offline(48000);
+    queue_tune();
+    sound_offline_render_until(1000000000);
+    std::string error;
+    ASSERT_TRUE(sound_offline_write_wav(path, error)) << error;
+    EXPECT_EQ(sound_offline_available(), 0u); // taken
+    sound_close();
+    SF_INFO info{};
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.channels, 1);
+    std::vector<int16_t> got(size_t(info.frames));
+    EXPECT_EQ(sf_read_short(f, got.data(), info.frames), info.frames);
+    sf_close(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(got, want);
+    // Into a folder that does not exist: an error, no crash, nothing taken.
+    sound_open_offline(48000);
+    queue_tune();
+    sound_offline_render_until(100000000);
+    size_t before = sound_offline_available();
+    EXPECT_FALSE(sound_offline_write_wav("/nonexistent-folder/x.wav", error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.wav"), std::string::npos) << error;
+    EXPECT_EQ(sound_offline_available(), before);
+    sound_close();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/chip_driver.h"
 #include "engine/song_model.h"
 #include "platform/machine.h"
@@ -19,7 +21,8 @@ struct Write {
 
 // Records the chip writes made by `body` through the platform's trace.
 template <class F> std::vector<Write> chip_writes(F body) {
-    std::string path = testing::TempDir() + "chip_driver_trace.txt";
+    // Each test process traces into a file of its own: CTest runs them side by side.
+    std::string path = testing::TempDir() + "chip_driver_trace_" + std::to_string(getpid()) + ".txt";
     EXPECT_TRUE(chip_trace_begin(path));
     body();
     chip_trace_end();

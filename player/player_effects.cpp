@@ -1,0 +1,226 @@
+// The effect commands of a cell and the instruments' arpeggio-table interpreter, working on
+// the slot of the voice being played (pe.current_slot, pe.current_count).
+#include <algorithm>
+
+#include "player/player_state.h"
+
+namespace {
+SongSlot &slot() {
+    return pe.song_slot[pe.current_slot];
+}
+
+// Slide offsets stop at the ends of their 16 bits instead of wrapping to the other direction.
+int16_t saturate16(int v) {
+    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
+
+void set_volume_both(int ch, uint8_t v) {
+    uint8_t level = static_cast<uint8_t>(63 - std::min<uint8_t>(v, 63));
+    Set_Volume(ch, level, level);
+}
+
+// First tick: the signed step (a non-zero high digit wins and makes the voice louder)
+// replaces the parameter byte for the later ticks of the row.
+void volume_slide(int ch, uint8_t p) {
+    int8_t step;
+    if (pe.current_count == 0) {
+        step = p < 16 ? static_cast<int8_t>(p) : static_cast<int8_t>(-(p >> 4));
+        pe.channel_eff[ch] =
+            static_cast<uint16_t>((pe.channel_eff[ch] & 0xFF) | (static_cast<uint8_t>(step) << 8));
+        pe.channel_vsubt[ch] = 0;
+    } else {
+        step = static_cast<int8_t>(p);
+    }
+    int acc = pe.channel_vsubt[ch] + step;
+    int whole = acc >> 2; // floor division by 4: quarter levels per tick
+    pe.channel_vsubt[ch] = static_cast<int8_t>(acc - 4 * whole);
+    int a = std::clamp(pe.channel_vol2[ch] + whole, 0, 63);
+    int b = std::clamp(pe.channel_vol[ch] + whole, 0, 63);
+    Set_Volume(ch, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+}
+
+// The sounding word (key-on bit included) moves towards the target, which always has key-on:
+// on a released voice the portamento slides upward to the top block.
+void execute_portamento(int ch) {
+    uint16_t cur =
+        static_cast<uint16_t>(pe.register_bypass[0xA0 + ch] + 256 * pe.register_bypass[0xB0 + ch]);
+    uint16_t dest = pe.channel_pdest[ch];
+    uint16_t s = pe.channel_pspeed[ch];
+    if (cur == dest) return;
+    uint16_t next;
+    if (cur < dest) {
+        next = calc_freq_up(s, cur);
+        if ((next & 0x3FFF) >= (dest & 0x3FFF)) next = dest;
+    } else {
+        next = calc_freq_down(s, cur);
+        if ((next & 0x3FFF) <= (dest & 0x3FFF)) next = dest;
+    }
+    Set_Freq(ch, next);
+}
+
+void execute_vibrato(int ch) {
+    pe.channel_vpos[ch] = static_cast<uint8_t>(pe.channel_vpos[ch] + pe.channel_vspeed[ch]);
+    int a = pe.channel_vdepth[ch] * Vibratotab[pe.channel_vpos[ch] % 32] / 128;
+    if (pe.channel_vpos[ch] & 0x20)
+        Frequenz_up2(ch, a);
+    else
+        Frequenz_down2(ch, a);
+}
+
+void effect_arpeggio(int ch, uint8_t p) {
+    int choice = arpeggio_table[pe.current_count % 32];
+    int offset = choice == 0 ? 0 : choice == 1 ? p >> 4 : p & 15;
+    int n = std::min(pe.channel_note2[ch] + offset, 96);
+    Set_Freq(ch, NoteTab[n]);
+}
+
+void effect_slide(int ch, int delta) {
+    pe.channel_fshift[ch] = saturate16(pe.channel_fshift[ch] + delta);
+    shift_helper(ch, pe.channel_fshift[ch], NoteTab[std::min<uint8_t>(pe.channel_note2[ch], 96)]);
+}
+
+// Parameter 00 keeps the old speed; a note in the cell still becomes the new target.
+void effect_portamento(int ch, uint8_t p) {
+    if (pe.current_count == 0) {
+        if (p != 0) pe.channel_pspeed[ch] = p;
+        if (pe.channel_note[ch] != 0)
+            pe.channel_pdest[ch] = NoteTab[std::min<uint8_t>(pe.channel_note[ch], 96)];
+    }
+    execute_portamento(ch);
+}
+
+void effect_vibrato(int ch, uint8_t p) {
+    if (pe.current_count == 0 && p != 0) {
+        pe.channel_vspeed[ch] = p >> 4;
+        pe.channel_vdepth[ch] = p & 15;
+    }
+    execute_vibrato(ch);
+}
+
+void effect_release_note(int ch) {
+    if (pe.current_count != 0) return;
+    Release_note(ch);
+    pe.channel_eff[ch] = 0;
+}
+
+void effect_position_jump(const SongImage &s, int ch, uint8_t p) {
+    if (pe.current_count != 0) return;
+    SongSlot &k = slot();
+    k.Position_jump = true;
+    k.new_position = p < song_length(s) ? p : static_cast<uint8_t>(restart_position(s));
+    k.break_pos = 0;
+    k.pattern_break = true;
+    pe.channel_eff[ch] = 0;
+}
+
+void effect_pattern_break(int ch, uint8_t p) {
+    if (pe.current_count != 0) return;
+    SongSlot &k = slot();
+    k.pattern_break = true;
+    k.break_pos = static_cast<uint8_t>((p >> 4) * 10 + (p & 15));
+    pe.channel_eff[ch] = 0;
+}
+
+// Speeds 1..31 (0 counts as 1) for the voice's song; above that the shared timer rate:
+// divisor 2982950 / max(P, 50), i.e. 2 * max(P, 50) / 5 ticks per second.
+void effect_set_speed(int ch, uint8_t p) {
+    if (pe.current_count != 0) return;
+    if (p == 0) p = 1;
+    if (p <= 31)
+        slot().Current_speed = p;
+    else
+        pl_program_timer(static_cast<uint16_t>(2982950u / std::max<unsigned>(p, 50)));
+    pe.channel_eff[ch] = 0;
+}
+} // namespace
+
+void run_effect(const SongImage &s, int ch, uint8_t e, uint8_t p) {
+    switch (e) {
+    case 0x0:
+        effect_arpeggio(ch, p);
+        break;
+    case 0x1:
+        effect_slide(ch, p);
+        break;
+    case 0x2:
+        effect_slide(ch, -p);
+        break;
+    case 0x3:
+        effect_portamento(ch, p);
+        break;
+    case 0x4:
+        effect_vibrato(ch, p);
+        break;
+    case 0x5:
+        volume_slide(ch, p);
+        execute_portamento(ch);
+        break;
+    case 0x6:
+        volume_slide(ch, p);
+        execute_vibrato(ch);
+        break;
+    case 0x8:
+        effect_release_note(ch);
+        break;
+    case 0xA:
+        volume_slide(ch, p);
+        break;
+    case 0xB:
+        effect_position_jump(s, ch, p);
+        break;
+    case 0xC:
+        set_volume_both(ch, p);
+        break;
+    case 0xD:
+        effect_pattern_break(ch, p);
+        break;
+    case 0xF:
+        effect_set_speed(ch, p);
+        break;
+    default:
+        break; // 7, 9, E: nothing
+    }
+}
+
+// One tick of a voice's arpeggio list. A jump to position 0 is followed: position 0 then
+// plays as a step like any other.
+void spec_arpeggio(const SongImage &s, int ch) {
+    if (pe.channel_acurpos[ch] == 0) return;
+    pe.channel_acursp[ch] = static_cast<int8_t>(pe.channel_acursp[ch] - 1);
+    if (pe.channel_acursp[ch] > 0) return;
+
+    uint8_t k = pe.channel_acurpos[ch];
+    uint8_t cmd = img_byte(s, img_acommands + k);
+    if (cmd == 255) {
+        pe.channel_acurpos[ch] = 0;
+        return;
+    }
+    if (cmd == 254) {
+        // The step at the target counts as a plain value even if it holds 254 or 255.
+        k = img_byte(s, img_arpeggio + k);
+        pe.channel_acurpos[ch] = k;
+        cmd = img_byte(s, img_acommands + k);
+    }
+    uint8_t value = img_byte(s, img_arpeggio + k);
+    bool note_step = true;
+    if (cmd >= 1 && cmd <= 44) {
+        select_wave(ch, cmd % 10, cmd / 10);
+    } else if (cmd == 251) {
+        set_volume_both(ch, value);
+        Retrig_note(ch);
+        note_step = false;
+    } else if (cmd == 252) {
+        set_volume_both(ch, value);
+        note_step = false;
+    } else if (cmd == 253) {
+        Release_note(ch);
+    }
+    if (note_step) {
+        int n = value <= 100 ? pe.channel_note[ch] + value : value - 99;
+        n = std::min(n, 96);
+        pe.channel_note2[ch] = static_cast<uint8_t>(n);
+        shift_helper(ch, pe.channel_fshift[ch], NoteTab[n]);
+    }
+    pe.channel_acursp[ch] = static_cast<int8_t>(pe.channel_aspeed[ch]);
+    pe.channel_acurpos[ch] = static_cast<uint8_t>(k + 1); // after 255 the list ends
+}

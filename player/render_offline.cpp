@@ -1,0 +1,149 @@
+#include "player/render_offline.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/opl2/opl2.h"
+#include "platform/resampler.h"
+#include "player/audio_file.h"
+#include "player/exit_codes.h"
+#include "player/player_output.h"
+#include "player/player_state.h"
+#include "player/terminal.h"
+
+namespace {
+constexpr size_t kChunk = 8192;
+static_assert(kChunk >= kMaxTickSamples);
+
+void show_progress(double fraction, bool last) {
+    static int shown = -1;
+    int percent = static_cast<int>(fraction * 100);
+    if (percent > 100) percent = 100;
+    if (percent == shown && !last) return;
+    shown = percent;
+    char bar[41];
+    int full = percent * 40 / 100;
+    for (int i = 0; i < 40; ++i) bar[i] = i < full ? '#' : '.';
+    bar[40] = 0;
+    std::fprintf(stderr, "\r[%s] %3d%%%s", bar, percent, last ? "\n" : "");
+    std::fflush(stderr);
+}
+
+// How far the render has come, 0..1, by time or by trips round the order list.
+double progress(const RenderOptions &o, double seconds_done, double max_seconds) {
+    double by_time = seconds_done / max_seconds;
+    if (o.loops <= 0) return by_time;
+    const SongSlot &s = pe.song_slot[0];
+    double len = song_length(s.song);
+    double by_loops = (s.order_wraps + s.play_ptr / len) / o.loops;
+    return by_loops > by_time ? by_loops : by_time;
+}
+// Pulls what the resampler can give (at most `max`) into the sound file.
+bool write_resampled(AudioFile *wav, Resampler &r, std::vector<int16_t> &out, size_t max,
+                     int64_t &written) {
+    bool ok = true;
+    out.resize(kChunk);
+    while (max > 0) {
+        size_t got = resampler_pull(r, out.data(), std::min(max, out.size()));
+        if (got == 0) break;
+        ok = audio_file_write(wav, out.data(), got) && ok;
+        written += static_cast<int64_t>(got);
+        max -= got;
+    }
+    return ok;
+}
+} // namespace
+
+int render_offline(const SongImage &song, const RenderOptions &o) {
+    AudioFile *wav = nullptr;
+    Resampler resampler;
+    if (!o.wav.empty()) {
+        std::string error;
+        if (!resampler_init(resampler, o.rate)) {
+            std::fprintf(stderr, "vemoplay: no sound file at %d Hz (8000..192000)\n", o.rate);
+            return kExitUsage;
+        }
+        wav = audio_file_create(o.wav, o.rate, error);
+        if (wav == nullptr) {
+            std::fprintf(stderr, "vemoplay: cannot write %s: %s\n", o.wav.c_str(), error.c_str());
+            return kExitOutput;
+        }
+    }
+    if (!o.trace.empty() && !output_trace_begin(o.trace)) {
+        std::fprintf(stderr, "vemoplay: cannot write %s\n", o.trace.c_str());
+        if (wav != nullptr) audio_file_close(wav);
+        return kExitOutput;
+    }
+
+    player_dispatch(Init_Player);
+    PlayerArgs args;
+    args.slot = 0;
+    args.song = song;
+    player_dispatch(Register_Song, args);
+    player_dispatch(Start_Song, args);
+    player_dispatch(Start_Timer);
+
+    double max_seconds = o.seconds > 0 ? o.seconds : kDefaultMaxSeconds;
+    int loops = o.loops > 0 ? o.loops : (o.seconds > 0 ? 0 : 1);
+    RenderOptions shown = o;
+    shown.loops = loops;
+    int64_t total = static_cast<int64_t>(std::llround(max_seconds * opl2_sample_rate));
+    bool bar = o.progress && isatty(STDERR_FILENO);
+    bool ok = true;
+    auto started = std::chrono::steady_clock::now();
+    std::vector<int16_t> buffer(kChunk);
+    std::vector<int16_t> resampled;
+    int64_t written = 0; // sound file samples
+    int64_t done = 0;
+    bool interrupted = false;
+    while (done < total) {
+        if (terminal_stop_signal() != 0) {
+            interrupted = true;
+            break;
+        }
+        if (loops > 0 && pe.song_slot[0].order_wraps >= static_cast<uint32_t>(loops)) break;
+        // With a loop count the render goes tick by tick, so the sound ends right after the
+        // tick that went round the order list.
+        size_t n = static_cast<size_t>(std::min<int64_t>(kChunk, total - done));
+        if (loops > 0)
+            n = output_render_tick(buffer.data(), n);
+        else
+            output_render(buffer.data(), n);
+        done += static_cast<int64_t>(n);
+        if (wav != nullptr) {
+            resampler_push(resampler, buffer.data(), n);
+            ok = write_resampled(wav, resampler, resampled, SIZE_MAX, written) && ok;
+        }
+        if (bar) show_progress(progress(shown, done / opl2_sample_rate, max_seconds), false);
+    }
+    player_dispatch(Stop_Player);
+    output_trace_end();
+    if (wav != nullptr) {
+        // The last outputs need the filter's look-ahead: silence after the end.
+        int64_t want = std::llround(done * static_cast<double>(o.rate) / opl2_sample_rate);
+        if (want > written) {
+            size_t left = static_cast<size_t>(want - written);
+            std::vector<int16_t> silence(resampler_needed(resampler, left), 0);
+            resampler_push(resampler, silence.data(), silence.size());
+            ok = write_resampled(wav, resampler, resampled, left, written) && ok;
+        }
+        ok = audio_file_close(wav) && ok;
+    }
+    if (bar) show_progress(1.0, true);
+
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double sound = done / opl2_sample_rate;
+    std::fprintf(stderr, "vemoplay: rendered %.1f s of sound in %.2f s (%.0fx real time)\n", sound,
+                 wall, wall > 0 ? sound / wall : 0.0);
+    if (!ok) {
+        std::fprintf(stderr, "vemoplay: writing %s failed\n", o.wav.c_str());
+        return kExitOutput;
+    }
+    return interrupted ? kExitInterrupt : kExitOk;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Rendering a song without a sound device, as fast as the machine allows: to a sound file,
+// to a chip-write trace, or both.
+#include <string>
+
+#include "player/player_engine.h"
+
+struct RenderOptions {
+    std::string wav;      // sound file (WAV, or FLAC by its name); "" for none
+    std::string trace;    // chip-write trace; "" for none
+    double seconds = 0;   // stop after this much sound; 0: not given
+    int loops = 0;        // stop when the order list has gone round this often; 0: not given
+    int rate = 48000;     // sound file rate: the chip's output resampled as the device plays it
+    bool progress = true; // a progress bar on standard error (when it is a terminal)
+};
+
+// When neither a length nor a loop count is given, the song plays once round its order list,
+// and never longer than this.
+constexpr double kDefaultMaxSeconds = 3600;
+
+// Plays the image from function 1 to function 10 into the outputs the options name. Returns the
+// program's exit code: 0, or kExitOutput when an output file cannot be written.
+int render_offline(const SongImage &song, const RenderOptions &options);

@@ -1,0 +1,210 @@
+// The two engines on one song: the tracker's engine, fed by loading the file as the load
+// command does and ticked as song play ticks it, and vemoplay's own engine on the same file.
+// Their chip-write traces are equal. The song uses every effect and arpeggio-list command but
+// keeps clear of what the player does differently: every voice on, every voice's first cell
+// names an instrument (the player starts the levels at 0, the tracker at 63), the master
+// volume stays, and the instruments' register values are such that the tracker's silencing of
+// all voices before play leaves nothing to skip that the player would write.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/chip_driver.h"
+#include "engine/replay.h"
+#include "engine/song_model.h"
+#include "files/pattern_store.h"
+#include "files/song_file.h"
+#include "files/song_load.h"
+#include "platform/heap.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+
+namespace {
+using Lines = std::vector<std::string>;
+constexpr int kTicks = 3000;
+
+std::string temp(const std::string &name) {
+    return testing::TempDir() + "cross_" + std::to_string(getpid()) + "_" + name;
+}
+
+Lines read_lines(const std::string &path) {
+    Lines lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+void set(int p, int row, int ch, int note, int ins, int effect = 0, int param = 0) {
+    data_type &c = (*patterns[p])[row][ch];
+    c.note = static_cast<uint8_t>(note);
+    c.ins = static_cast<uint8_t>(ins);
+    c.effect = static_cast<uint8_t>(effect);
+    c.p1 = static_cast<uint8_t>(param >> 4);
+    c.p2 = static_cast<uint8_t>(param & 15);
+}
+
+void build_song() {
+    const ins_type ins[5] = {
+        {0x0A, 0x21, 0x01, 0xF2, 0xF4, 0x36, 0x1A, 0x01, 0x00, 0x54, 0x00, 0, 0, 0, 0},
+        {0x04, 0x62, 0x21, 0xF1, 0xD2, 0x24, 0x15, 0x01, 0x02, 0x9C, 0x40, 1, 2, 0, 0},
+        {0x01, 0x21, 0x22, 0x84, 0x83, 0x15, 0x14, 0x00, 0x00, 0x16, 0x0C, 20, 1, 0, 0},
+        {0x0E, 0x0F, 0x02, 0xF6, 0xF7, 0x06, 0x08, 0x00, 0x00, 0x08, 0x02, 30, 3, 0, 0},
+        {0x00, 0x07, 0x01, 0xF3, 0xF2, 0x45, 0x35, 0x03, 0x00, 0x1E, 0x04, 0, 0, 0, 0},
+    };
+    for (int i = 0; i < 5; ++i) std::memcpy(Instrument[i + 1], ins[i], inssize);
+    // Lists: 1.. relative steps with wave changes and a jump back; 20.. volume commands and a
+    // release; 30.. absolute notes, a jump to position 0 (which holds a step of its own).
+    const uint8_t arp1[] = {0, 12, 7, 3, 1};
+    const uint8_t cmd1[] = {0, 12, 21, 0, 254};
+    for (int k = 0; k < 5; ++k) {
+        arpeggio[1 + k] = arp1[k];
+        acommands[1 + k] = cmd1[k];
+    }
+    const uint8_t arp2[] = {60, 0, 40, 0, 5, 0};
+    const uint8_t cmd2[] = {252, 0, 251, 0, 253, 255};
+    for (int k = 0; k < 6; ++k) {
+        arpeggio[20 + k] = arp2[k];
+        acommands[20 + k] = cmd2[k];
+    }
+    arpeggio[0] = 7;
+    const uint8_t arp3[] = {150, 140, 0};
+    const uint8_t cmd3[] = {0, 0, 254};
+    for (int k = 0; k < 3; ++k) {
+        arpeggio[30 + k] = arp3[k];
+        acommands[30 + k] = cmd3[k];
+    }
+
+    while (PattCount < 3) ASSERT_TRUE(New_pattern());
+    for (int p = 0; p < 3; ++p) {
+        for (int c = 0; c < 9; ++c) set(p, 0, c, 25 + 7 * c + p, 1 + (c + p) % 5);
+        for (int row = 4; row < 64; row += 4) {
+            int c = (row / 4 + p) % 9;
+            int e = (row / 4 + 2 * p) % 16;
+            int param = (row * 11 + p * 37) & 0xFF;
+            if (e == 0xB || e == 0xD || e == 0xF) e = 0x4; // jumps and speed come below
+            set(p, row, c, 20 + (row + 5 * c) % 70, (row / 4) % 3 == 0 ? 1 + row % 5 : 0, e, param);
+            set(p, row + 1, c, 0, 0, e == 3 ? 3 : (e == 5 || e == 6 ? e : 0xA), e == 3 ? 0 : 0x21);
+            set(p, row + 2, (c + 4) % 9, 0, 0, 0x8);
+            set(p, row + 3, (c + 2) % 9, 30 + row % 40, 0, 0x3, row % 8 == 0 ? 0 : 0x18);
+        }
+    }
+    set(0, 10, 6, 0, 0, 0xF, 0x04); // speed 4
+    set(0, 30, 7, 0, 0, 0xF, 0x90); // tempo 144 (only the timer rate)
+    set(1, 50, 4, 0, 0, 0xF, 0x07); // speed 7
+    set(1, 62, 2, 0, 0, 0xB, 0x02); // jump to position 2
+    set(2, 40, 5, 0, 0, 0xD, 0x05); // break to row 5 of the next position
+    set(2, 20, 8, 0, 0, 0xC, 0x25);
+    PatternList[0] = 0;
+    PatternList[1] = 1;
+    PatternList[2] = 2;
+    PatternList[3] = 1;
+    PLength = 4;
+    PRestart = 1;
+    Current_BPM = 125;
+    for (bool &on : channel_active) on = true;
+}
+
+// What play_pattern does as it starts a pattern: the pattern into work_pattern, from row
+// break_pos, no jump pending.
+void start_pattern(int p) {
+    Position_jump = false;
+    Current_line = 0;
+    if (p < kMaxPatterns && patterns[p] != nullptr)
+        std::memcpy(work_pattern, *patterns[p], sizeof(pattern));
+    else
+        std::memset(work_pattern, 0, sizeof(pattern));
+    l = break_pos;
+    break_pos = 0;
+    pattern_break = false;
+    count = 0;
+}
+
+// The tracker: the song loaded from the file, then song play from position 0 as Alt+P starts
+// it (chip and voices reset, every voice silenced): the order walk of song play around one
+// engine tick per timer tick.
+Lines tracker_trace(const std::string &song) {
+    EXPECT_EQ(load_song_file(song).status, SongLoadStatus::ok);
+    Init_Adlib_HW();
+    init_adlib_Tables();
+    clear_all_voices();
+    play_ptr = 0;
+    break_pos = new_position = 0;
+    int pos = 0;
+    auto next_position = [&] {
+        int p = PatternList[pos];
+        pos = pos + 1 == PLength ? PRestart : pos + 1;
+        start_pattern(p);
+    };
+    next_position();
+    machine_wait_interrupt();
+    std::string path = temp("tracker.txt");
+    EXPECT_TRUE(chip_trace_begin(path));
+    for (int t = 0; t < kTicks; ++t) {
+        uint16_t row = l, ptr = play_ptr;
+        play_line();
+        machine_wait_interrupt();
+        bool pattern_ended = count == 0 && (play_ptr != ptr || l != row + 1);
+        if (pattern_ended) {
+            if (Position_jump) pos = new_position;
+            next_position();
+        }
+    }
+    chip_trace_end();
+    return read_lines(path);
+}
+
+// vemoplay: its trace from function 1 on, less function 1's chip reset and anything after
+// the ticks compared.
+Lines player_trace(const std::string &song) {
+    std::string path = temp("player.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl(VEMOPLAY_BIN, VEMOPLAY_BIN, "--trace", path.c_str(), "--seconds", "200", song.c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Lines lines = read_lines(path);
+    EXPECT_GT(lines.size(), 248u);
+    Lines out;
+    for (size_t k = 248; k < lines.size(); ++k)
+        if (std::stoi(lines[k]) < kTicks) out.push_back(lines[k]);
+    return out;
+}
+} // namespace
+
+TEST(CrossCheck, BothEnginesWriteTheSameToTheChip) {
+    // The headless machine's script only lets machine time pass, for as long as play needs.
+    std::string script = temp("script.txt");
+    std::ofstream(script) << "wait 3600000\n";
+    PlatformOptions options;
+    options.headless = true;
+    options.script = script;
+    ASSERT_TRUE(platform_start(options));
+    heap_set_budget(kDefaultHeapBudget);
+    mainvol = 64;
+    init_adlib_first();
+    clear_instruments();
+    Init_Patterns();
+    build_song();
+    std::string song = temp("song.vm2");
+    ASSERT_EQ(write_song_file(song), SongSaveStatus::ok);
+
+    Lines tracker = tracker_trace(song);
+    Lines player = player_trace(song);
+    ASSERT_GT(tracker.size(), 5000u);
+    size_t n = std::min(tracker.size(), player.size());
+    size_t k = 0;
+    while (k < n && tracker[k] == player[k]) ++k;
+    EXPECT_EQ(k, tracker.size()) << "first difference at write " << k << ": tracker "
+                                 << (k < tracker.size() ? tracker[k] : "(end)") << ", player "
+                                 << (k < player.size() ? player[k] : "(end)");
+    EXPECT_EQ(tracker.size(), player.size());
+}
