@@ -4,7 +4,12 @@
 #include "platform/machine_internal.h"
 #include "platform/platform.h"
 
+#include "platform/psf_font.h"
+#include "platform/vga.h"
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 bool g_open = false;
@@ -15,6 +20,19 @@ bool g_started = false;
 bool platform_start_devices(const PlatformOptions &options) {
     g_started = true;
     if (options.headless) return headless_load_script(options.script);
+    // The window needs the console font for its glyphs: without it there is nothing to show.
+    std::string path = options.font.empty() ? kDefaultFontPath : options.font;
+    static uint8_t glyphs[256 * 16];
+    std::string error;
+    if (!psf_load_cp437(path, glyphs, error)) {
+        std::fprintf(stderr, "vemo: %s\n", error.c_str());
+        if (options.font.empty())
+            std::fprintf(stderr, "vemo: install the console-data package, or name a PSF font "
+                                 "with --font PATH or VEMO_FONT\n");
+        std::exit(1);
+    }
+    vga_set_standard_font(glyphs);
+    bios_set_video_mode(3);
     return true;
 }
 
