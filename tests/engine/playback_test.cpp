@@ -268,44 +268,6 @@ TEST_F(Playback, KeyPauseWaitsATwentiethOfTheTempoInTicks) {
     }
 }
 
-// Ten minutes at tempo 125 are 30000 timer ticks, and every one of them runs the engine
-// exactly once: an arpeggio on every row writes the pitch once per tick.
-TEST_F(Playback, TenMinutesHoldExactlyOneEngineTickPerTimerTick) {
-    note(0, 0, 49, 0x0, 0x37);
-    for (int r = 1; r < 64; ++r) work_pattern[r][0] = data_type{0, 0, 0x0, 3, 7};
-    store_work_pattern();
-    std::string path = testing::TempDir() + "ten_minutes_" + std::to_string(getpid()) + ".txt";
-    playback.time = {0, 255, 50};
-    int64_t start = machine_time_ns();
-    stop_at_ns = start + 600'000'000'000;
-    ASSERT_TRUE(chip_trace_begin(path));
-    bool stop = false;
-    while (!stop) {
-        break_pos = 0;
-        stop = play_pattern(0);
-    }
-    chip_trace_end();
-    std::vector<int> writes_per_tick(30000, 0);
-    std::ifstream in(path);
-    unsigned tick, reg, val;
-    std::string line;
-    while (std::getline(in, line))
-        if (std::sscanf(line.c_str(), "%u %x %x", &tick, &reg, &val) == 3 && reg == 0xA0 &&
-            tick < 30000)
-            ++writes_per_tick[tick];
-    in.close();
-    std::remove(path.c_str());
-    int wrong = 0;
-    for (int t = 0; t < 30000; ++t)
-        if (writes_per_tick[t] != 1 && wrong++ < 5)
-            ADD_FAILURE() << "tick " << t << ": " << writes_per_tick[t];
-    EXPECT_EQ(wrong, 0);
-    // The play-time clock counted the same ticks.
-    EXPECT_EQ(playback.time.minutes, 10);
-    EXPECT_EQ(playback.time.seconds, 0);
-    EXPECT_EQ(ticks_before_stop, 30000);
-}
-
 // A note key while nothing plays, through the live sound chain with the default device
 // buffer: the chain is pulled by hand on an ideal device clock, each buffer heard from the
 // moment its callback returns. Measured for several phases of the key against the callbacks.
@@ -368,5 +330,42 @@ TEST_F(Playback, ANoteKeySoundsWithinTwentyMilliseconds) {
     std::printf("note key to key-on write: %.2f ms; key to sound: %.2f ms (worst of 8 phases)\n",
                 worst_write / 1e6, worst / 1e6);
     EXPECT_LT(worst, 20000000);
+}
+// Ten minutes at tempo 125 are 30000 timer ticks, and every one of them runs the engine
+// exactly once: an arpeggio on every row writes the pitch once per tick.
+TEST_F(Playback, TenMinutesHoldExactlyOneEngineTickPerTimerTick) {
+    note(0, 0, 49, 0x0, 0x37);
+    for (int r = 1; r < 64; ++r) work_pattern[r][0] = data_type{0, 0, 0x0, 3, 7};
+    store_work_pattern();
+    std::string path = testing::TempDir() + "ten_minutes_" + std::to_string(getpid()) + ".txt";
+    playback.time = {0, 255, 50};
+    int64_t start = machine_time_ns();
+    stop_at_ns = start + 600'000'000'000;
+    ASSERT_TRUE(chip_trace_begin(path));
+    bool stop = false;
+    while (!stop) {
+        break_pos = 0;
+        stop = play_pattern(0);
+    }
+    chip_trace_end();
+    std::vector<int> writes_per_tick(30000, 0);
+    std::ifstream in(path);
+    unsigned tick, reg, val;
+    std::string line;
+    while (std::getline(in, line))
+        if (std::sscanf(line.c_str(), "%u %x %x", &tick, &reg, &val) == 3 && reg == 0xA0 &&
+            tick < 30000)
+            ++writes_per_tick[tick];
+    in.close();
+    std::remove(path.c_str());
+    int wrong = 0;
+    for (int t = 0; t < 30000; ++t)
+        if (writes_per_tick[t] != 1 && wrong++ < 5)
+            ADD_FAILURE() << "tick " << t << ": " << writes_per_tick[t];
+    EXPECT_EQ(wrong, 0);
+    // The play-time clock counted the same ticks.
+    EXPECT_EQ(playback.time.minutes, 10);
+    EXPECT_EQ(playback.time.seconds, 0);
+    EXPECT_EQ(ticks_before_stop, 30000);
 }
 } // namespace
