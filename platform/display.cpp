@@ -66,6 +66,7 @@ void platform_close() {
     display_close();
     chip_trace_end();
     headless_close();
+    sound_capture_end();
 }
 
 namespace {

@@ -16,6 +16,7 @@ namespace {
 ExitProc g_exitproc = nullptr;
 RunError g_error;
 volatile sig_atomic_t g_in_fatal = 0;
+volatile sig_atomic_t g_stop_signal = 0;
 alignas(16) char g_alt_stack[64 * 1024];
 
 constexpr int kErrorDivision = 200;   // division by zero (SIGFPE)
@@ -43,6 +44,12 @@ void fatal_signal(int sig, siginfo_t *info, void *context) {
     g_error.code = code;
     set_address(address);
     machine_halt(code);
+}
+
+// Interrupt, terminate, hangup: the program is asked to stop. The exit chain then runs at the
+// next poll point, on the program's own thread, as a quit would.
+void stop_signal(int sig) {
+    g_stop_signal = sig;
 }
 
 void terminate_handler() {
@@ -94,4 +101,16 @@ void install_fatal_handlers() {
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
     std::set_terminate(terminate_handler);
+    struct sigaction stop {};
+    stop.sa_handler = stop_signal;
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
+}
+
+void machine_check_stop() {
+    if (g_stop_signal) {
+        int sig = g_stop_signal;
+        g_stop_signal = 0;
+        machine_halt(128 + sig);
+    }
 }

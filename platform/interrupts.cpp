@@ -13,6 +13,7 @@ bool g_interrupts_on = true;
 bool g_delivering = false;
 uint64_t g_ticks = 0;
 bool g_enter_break_sent = false;
+bool g_irq0_pending = false;
 InputHook g_input_hook = nullptr;
 EventPump g_pump = nullptr;
 EventWait g_wait = nullptr;
@@ -56,6 +57,7 @@ void interrupts_reset() {
     g_delivering = false;
     g_ticks = 0;
     g_enter_break_sent = false;
+    g_irq0_pending = false;
     g_last_pump_ns = 0;
 }
 
@@ -104,14 +106,19 @@ uint64_t machine_tick_count() {
 
 bool machine_deliver() {
     if (!g_interrupts_on || g_delivering) return false;
+    machine_check_stop();
     bool delivered = false;
     g_delivering = true;
-    if (pit_take_due(machine_time_ns())) {
+    // A tick that comes while the timer's line is masked waits in the controller.
+    uint8_t mask = pic_mask();
+    if (pit_take_due(machine_time_ns())) g_irq0_pending = true;
+    if (!(mask & 0x01) && g_irq0_pending) {
+        g_irq0_pending = false;
         call_with_interrupts_off(0x08);
         ++g_ticks;
         delivered = true;
     }
-    while (g_interrupts_on && keyboard_latch_next()) {
+    while (g_interrupts_on && !(mask & 0x02) && keyboard_latch_next()) {
         call_with_interrupts_off(0x09);
         delivered = true;
     }
@@ -127,22 +134,29 @@ void machine_poll() {
 namespace {
 // Waits for the next interrupt: a pending one, else the next tick (or, live, a window event).
 void wait_for_interrupt() {
-    if (g_pump) {
-        g_last_pump_ns = machine_time_ns();
-        g_pump();
+    for (;;) {
+        if (g_pump) {
+            g_last_pump_ns = machine_time_ns();
+            g_pump();
+        }
+        if (machine_deliver()) return;
+        int64_t due = pit_next_due_ns();
+        if (machine_virtual_clock()) {
+            clock_advance_to(due);
+            machine_deliver();
+            return;
+        }
+        if (g_wait) {
+            int64_t lag = clock_wall_lag(due);
+            if (lag > 0) g_wait(static_cast<int>((lag + 999999) / 1000000));
+            clock_follow_wall();
+        } else {
+            clock_advance_to(due);
+        }
+        // A window event that was no key (or the cursor's blink) woke us: wait on, unless
+        // nothing can ever arrive.
+        if (machine_deliver() || !g_interrupts_on) return;
     }
-    if (machine_deliver()) return;
-    int64_t due = pit_next_due_ns();
-    if (machine_virtual_clock()) {
-        clock_advance_to(due);
-    } else if (g_wait) {
-        int64_t lag = clock_wall_lag(due);
-        if (lag > 0) g_wait(static_cast<int>((lag + 999999) / 1000000));
-        clock_follow_wall();
-    } else {
-        clock_advance_to(due);
-    }
-    machine_deliver();
 }
 } // namespace
 

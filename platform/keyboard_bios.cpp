@@ -139,6 +139,12 @@ void bios_keyboard_reset() {
     g_alt_number = -1;
 }
 
+void bios_keyboard_set_locks(bool caps, bool num) {
+    g_caps = caps;
+    g_num = num;
+    store_shift_bytes();
+}
+
 void bios_int09() {
     handle_byte(port_in(0x60));
     store_shift_bytes();

@@ -2,9 +2,11 @@
 // clock nothing else moves time, so runs are deterministic. Live, machine time never falls
 // behind the wall clock, and when the program runs more than a millisecond ahead of it (a
 // delay loop of port reads) the thread sleeps the difference instead of spinning.
+// Machine time is read by the audio thread too; only the program's thread writes it.
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 
+#include <atomic>
 #include <ctime>
 
 namespace {
@@ -12,8 +14,15 @@ constexpr int64_t kBusAccessNs = 1000;
 constexpr int64_t kMaxLeadNs = 1000000;
 
 bool g_virtual = true;
-int64_t g_now = 0;
+std::atomic<int64_t> g_now{0};
 int64_t g_wall_origin = 0;
+
+int64_t now() {
+    return g_now.load(std::memory_order_relaxed);
+}
+void set_now(int64_t t) {
+    g_now.store(t, std::memory_order_relaxed);
+}
 
 int64_t wall_raw_ns() {
     timespec ts;
@@ -34,12 +43,12 @@ void sleep_ns(int64_t ns) {
 
 void clock_reset(bool virtual_clock) {
     g_virtual = virtual_clock;
-    g_now = 0;
+    set_now(0);
     g_wall_origin = wall_raw_ns();
 }
 
 int64_t machine_time_ns() {
-    return g_now;
+    return now();
 }
 
 void machine_use_virtual_clock(bool on) {
@@ -53,7 +62,7 @@ bool machine_virtual_clock() {
 void clock_follow_wall() {
     if (g_virtual) return;
     int64_t wall = wall_ns();
-    if (g_now < wall) g_now = wall;
+    if (now() < wall) set_now(wall);
 }
 
 int64_t clock_wall_lag(int64_t t_ns) {
@@ -63,19 +72,27 @@ int64_t clock_wall_lag(int64_t t_ns) {
 }
 
 void clock_bus_access() {
-    g_now += kBusAccessNs;
+    int64_t t = now() + kBusAccessNs;
+    set_now(t);
     if (g_virtual) return;
     int64_t wall = wall_ns();
-    if (g_now < wall) {
-        g_now = wall;
-    } else if (g_now - wall > kMaxLeadNs) {
-        sleep_ns(g_now - wall);
+    if (t < wall) {
+        set_now(wall);
+    } else if (t - wall > kMaxLeadNs) {
+        sleep_ns(t - wall);
     }
 }
 
 void clock_advance_to(int64_t t_ns) {
-    if (t_ns > g_now) g_now = t_ns;
+    if (t_ns > now()) set_now(t_ns);
     if (g_virtual) return;
-    sleep_ns(g_now - wall_ns());
+    sleep_ns(now() - wall_ns());
     clock_follow_wall();
+}
+
+int64_t clock_present_ns() {
+    int64_t t = now();
+    if (g_virtual) return t;
+    int64_t wall = wall_ns();
+    return wall > t ? wall : t;
 }

@@ -12,6 +12,9 @@ void clock_bus_access();
 void clock_advance_to(int64_t t_ns);
 // Live: brings machine time up to the wall clock (never back).
 void clock_follow_wall();
+// The present in machine time, safe to call from any thread: live, machine time stands still
+// while the program sleeps, and the present is then the wall clock.
+int64_t clock_present_ns();
 // Live: nanoseconds the wall clock is behind `t_ns` (0 when it is there already).
 int64_t clock_wall_lag(int64_t t_ns);
 
@@ -27,6 +30,9 @@ bool pit_take_due(int64_t now);
 
 // --- interrupts (interrupts.cpp) ------------------------------------------------------------
 void interrupts_reset();
+// The interrupt controller's mask register (port 21h): bit 0 timer, bit 1 keyboard.
+uint8_t pic_mask();
+void pic_reset();
 // Delivers a due tick and every queued keyboard byte (when interrupts are on); true when
 // something was delivered.
 bool machine_deliver();
@@ -54,6 +60,8 @@ uint8_t keyboard_port60();
 // The host character (CP437, 0 = none) that came with the byte now latched.
 uint8_t keyboard_latched_host_char();
 void bios_keyboard_reset();
+// Takes over the host keyboard's lock states (when the window opens).
+void bios_keyboard_set_locks(bool caps, bool num);
 
 // --- VGA (vga_model.cpp, video_bios.cpp) ----------------------------------------------------
 void vga_reset();
@@ -85,6 +93,8 @@ uint8_t chip_port_in(uint16_t port);
 // --- display and exit (display.cpp, exit_chain.cpp) -----------------------------------------
 void platform_close();
 void install_fatal_handlers();
+// Ends the program through its exit chain when a stop signal (SIGINT, SIGTERM, SIGHUP) came.
+void machine_check_stop();
 // Brings every piece back to its power-on state on the virtual clock (for tests).
 void machine_reset(bool virtual_clock = true);
 
@@ -102,6 +112,8 @@ void window_refresh(bool force);
 bool headless_load_script(const std::string &path);
 void headless_close();
 void platform_close_key(uint8_t &make_code, bool &with_ctrl);
+// Sound: chip writes to the sound output; live, the audio device opens.
+void sound_start(const struct PlatformOptions &options);
 // The offline sound capture of the headless `wav` command (written when the platform closes);
 // false when sound output is not available.
 bool sound_capture_begin(const std::string &path);

@@ -4,6 +4,7 @@
 #include "platform/machine_internal.h"
 #include "platform/platform.h"
 
+#include <SDL.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,7 @@ const PlatformOptions &platform_options() {
 void machine_reset(bool virtual_clock) {
     clock_reset(virtual_clock);
     interrupts_reset();
+    pic_reset();
     pit_reset();
     keyboard_reset();
     console_keys_reset();
@@ -123,7 +125,11 @@ bool platform_start(const PlatformOptions &options) {
     }
     heap_set_budget(g_options.heap > 0 ? g_options.heap : kDefaultHeapBudget);
     machine_reset(g_options.headless);
+    // The platform handles the signals itself (SDL would turn them into window events).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     install_fatal_handlers();
+    std::atexit(platform_close); // a program that returns from main closes the platform too
     if (!platform_start_devices(g_options)) return false;
+    sound_start(g_options);
     return true;
 }

@@ -7,6 +7,13 @@ uint8_t g_pic_mask = 0;
 uint8_t g_port61 = 0;
 } // namespace
 
+uint8_t pic_mask() {
+    return g_pic_mask;
+}
+void pic_reset() {
+    g_pic_mask = 0;
+}
+
 uint8_t port_in(uint16_t port) {
     clock_bus_access();
     machine_poll();

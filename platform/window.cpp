@@ -23,6 +23,7 @@ constexpr int64_t kBlinkNs = 16 * kFrameNs; // the cursor changes every 16 frame
 
 SDL_Window *g_window = nullptr;
 bool g_fullscreen = false;
+int g_scale = 1;                // of the window; full screen takes the largest that fits
 TextPicture g_picture, g_shown; // the picture now and the one on screen
 uint32_t g_shown_border = 0;
 uint64_t g_last_fingerprint = 0;
@@ -136,6 +137,8 @@ void handle_key(const SDL_KeyboardEvent &k, bool down) {
         if (down && !k.repeat) {
             g_fullscreen = !g_fullscreen;
             SDL_SetWindowFullscreen(g_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            // Back in a window: its old size again (some window systems leave it as it was).
+            if (!g_fullscreen) SDL_SetWindowSize(g_window, kFrameW * g_scale, kFrameH * g_scale);
             g_force = true;
         }
         return;
@@ -202,15 +205,17 @@ bool window_open() {
         std::fprintf(stderr, "vemo: cannot open the display: %s\n", SDL_GetError());
         return false;
     }
-    int scale = platform_options().scale > 0 ? platform_options().scale : fitting_scale();
+    g_scale = platform_options().scale > 0 ? platform_options().scale : fitting_scale();
     g_window = SDL_CreateWindow("vemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kFrameW * scale, kFrameH * scale, 0);
+                                kFrameW * g_scale, kFrameH * g_scale, 0);
     if (!g_window || !SDL_GetWindowSurface(g_window)) {
         std::fprintf(stderr, "vemo: cannot open the window: %s\n", SDL_GetError());
         window_close();
         return false;
     }
     SDL_StartTextInput();
+    SDL_Keymod mods = SDL_GetModState();
+    bios_keyboard_set_locks((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0);
     g_force = true;
     machine_set_event_hooks(pump, wait_event);
     window_refresh(true);

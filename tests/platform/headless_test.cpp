@@ -197,8 +197,62 @@ TEST(Headless, MissingScriptFileIsAnError) {
     EXPECT_NE(std::string(buf, n).find("cannot read the script"), std::string::npos);
 }
 
-TEST(Headless, WavWithoutSoundOutputSaysSoAndGoesOn) {
+TEST(Headless, WavCapturesTheChipFromThatMomentOn) {
+    std::string wav = temp("tone.wav");
+    std::remove(wav.c_str());
+    // The tone is programmed before the capture starts; the capture still hears it.
+    ProbeRun r = run_probe("wait 100\nwav " + wav + "\nwait 500\n", "tone");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string data = read_file(wav);
+    ASSERT_GT(data.size(), 44u);
+    EXPECT_EQ(data.substr(0, 4), "RIFF");
+    EXPECT_EQ(data.substr(8, 4), "WAVE");
+    // About half a second at 48 kHz, 16-bit mono, and clearly not silent.
+    size_t samples = (data.size() - 44) / 2;
+    EXPECT_NEAR(static_cast<double>(samples), 24000.0, 1200.0);
+    int peak = 0;
+    for (size_t i = 44; i + 1 < data.size(); i += 2) {
+        int v = static_cast<int16_t>(static_cast<uint8_t>(data[i]) | data[i + 1] << 8);
+        if (v < 0) v = -v;
+        if (v > peak) peak = v;
+    }
+    EXPECT_GT(peak, 1000);
+}
+
+TEST(Headless, ScriptGoesOnAfterTheWavLine) {
     ProbeRun r = run_probe("wav " + temp("x.wav") + "\nkey a\n");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(lines_with(r.out, "key").size(), 1u);
+}
+
+// The live window under a virtual X server: it opens with the console font, draws, and closing
+// it gives the program its quit key.
+TEST(Window, ClosingTheWindowSendsTheQuitKey) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+    std::string out_path = temp("window.txt");
+    std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' env SDL_AUDIODRIVER=dummy " +
+                      std::string(HEADLESS_PROBE) + " --scale 1 close-window >" + out_path +
+                      " 2>&1";
+    int status = std::system(cmd.c_str());
+    std::string out = read_file(out_path);
+    if (out.find("cannot read the font") != std::string::npos) GTEST_SKIP() << out;
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_NE(out.find("display 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("int09 1D\nint09 10\nint09 90\nint09 9D"), std::string::npos) << out;
+    EXPECT_NE(out.find("key 11"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit"), std::string::npos) << out;
+}
+
+TEST(Headless, StopSignalEndsTheProgramThroughItsExitChain) {
+    std::string script = temp("long.txt"), out_path = temp("stop.txt");
+    std::ofstream(script) << "wait 999999999\n";
+    std::string cmd = "sh -c '" + std::string(HEADLESS_PROBE) + " --headless --script " + script +
+                      " >" + out_path + " 2>&1 & pid=$!; sleep 0.3; kill -TERM $pid; wait $pid; " +
+                      "exit $?'";
+    int status = std::system(cmd.c_str());
+    std::string out = read_file(out_path);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + 15) << out;
+    EXPECT_NE(out.find("exit ms="), std::string::npos) << out;
 }

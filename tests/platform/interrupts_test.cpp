@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -124,4 +126,48 @@ TEST(ExitChain, FatalSignalRecordsARunErrorAndRunsTheChain) {
             std::raise(SIGFPE);
         },
         ::testing::ExitedWithCode(200), "error 200 set 1");
+}
+
+namespace {
+void throws() {
+    throw std::runtime_error("escaped");
+}
+} // namespace
+
+TEST(ExitChain, EscapingExceptionIsARunErrorToo) {
+    EXPECT_EXIT(
+        {
+            machine_reset();
+            install_fatal_handlers();
+            set_exitproc([] { std::fprintf(stderr, "error %d", run_error().code); });
+            try {
+                throws();
+            } catch (...) {
+                std::terminate(); // what an exception escaping main comes to
+            }
+        },
+        ::testing::ExitedWithCode(217), "error 217");
+}
+
+TEST(ExitChain, SegmentationFaultGoesThroughTheChain) {
+    EXPECT_EXIT(
+        {
+            machine_reset();
+            install_fatal_handlers();
+            set_exitproc([] { std::fprintf(stderr, "error %d", run_error().code); });
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(216), "error 216");
+}
+
+TEST(Interrupts, MaskedTimerLineHoldsOneTickUntilUnmasked) {
+    machine_reset();
+    port_out(0x21, 0x01);
+    uint64_t before = machine_tick_count();
+    for (int i = 0; i < 3; ++i) machine_wait_interrupt(); // time still moves on
+    EXPECT_EQ(machine_tick_count(), before);
+    EXPECT_GT(machine_time_ns(), 110000000);
+    port_out(0x21, 0x00);
+    port_in(0x61); // the next poll point
+    EXPECT_EQ(machine_tick_count(), before + 1);
 }

@@ -7,12 +7,14 @@
 #include "platform/platform.h"
 #include "platform/vga.h"
 
+#include <SDL.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 InterruptHandler old09;
+bool quit_on_ctrl_q = false;
 
 void probe_int09() {
     uint8_t b = port_in(0x60);
@@ -34,6 +36,28 @@ bool echo_command(const std::string &args) {
     }
     std::printf("echo %s\n", args.c_str());
     return true;
+}
+
+void chip(uint8_t r, uint8_t v) {
+    port_out(0x388, r);
+    for (int i = 0; i < 6; ++i) port_in(0x388);
+    port_out(0x389, v);
+    for (int i = 0; i < 35; ++i) port_in(0x388);
+}
+
+// A plain sine tone on channel 0 (the carrier alone, full attack, no decay).
+void play_tone() {
+    chip(0x20, 0x01);
+    chip(0x23, 0x01);
+    chip(0x40, 0x3F);
+    chip(0x43, 0x00);
+    chip(0x60, 0xF0);
+    chip(0x63, 0xF0);
+    chip(0x80, 0x00);
+    chip(0x83, 0x00);
+    chip(0xC0, 0x01);
+    chip(0xA0, 0x41);
+    chip(0xB0, 0x32);
 }
 
 void tracker_geometry(bool debug_rows) {
@@ -64,11 +88,19 @@ int main(int argc, char **argv) {
     for (const std::string &a : args) {
         if (a == "90") tracker_geometry(false);
         if (a == "90debug") tracker_geometry(true);
+        if (a == "tone") play_tone();
+        if (a == "close-window") { // as if the user closed the window
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            quit_on_ctrl_q = true;
+        }
     }
     Window(1, 1, bda_word(0x4A), bios_data_area()[0x84] + 1);
     TextAttr = 0x1E;
     Write("probe:");
     std::printf("skip_title %d\n", headless_skip_title() ? 1 : 0);
+    std::printf("display %d\n", display_is_open() ? 1 : 0);
     old09 = get_intvec(0x09);
     set_exitproc(probe_exit);
     set_intvec(0x09, probe_int09);
@@ -80,6 +112,7 @@ int main(int argc, char **argv) {
             std::printf("key 00 %02X\n", static_cast<uint8_t>(s));
         } else {
             std::printf("key %02X\n", static_cast<uint8_t>(c));
+            if (c == 0x11 && quit_on_ctrl_q) machine_halt(0);
             char text[2] = {c, 0};
             Write(text);
         }
