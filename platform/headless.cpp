@@ -202,7 +202,9 @@ bool headless_load_script(const std::string &path) {
             g_lines.push_back(line);
         }
     }
-    machine_set_input_hook(headless_step);
+    // Without a script (a test program that starts the platform itself) the input poll points
+    // wait for the next interrupt, as live ones do, on the virtual clock.
+    if (!path.empty()) machine_set_input_hook(headless_step);
     return true;
 }
 

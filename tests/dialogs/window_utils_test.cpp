@@ -4,6 +4,8 @@
 #include "platform/heap.h"
 #include "screen/window_utils.h"
 
+#include <vector>
+
 namespace {
 class WindowUtils : public Dialogs {};
 
@@ -42,10 +44,11 @@ TEST_F(WindowUtils, EmptyRectangleAndFullHeapSaveNothing) {
     EXPECT_EQ(p, nullptr);
     RestoreScreen(5, 5, 4, 5, p); // nothing to put back, nothing to release
     reset(5760);
-    while (heap_alloc(8) != nullptr) {
-    }
+    std::vector<void *> filler;
+    while (void *block = heap_alloc(8)) filler.push_back(block);
     SaveScreen(0, 0, 10, 10, p);
     EXPECT_EQ(p, nullptr);
+    for (void *block : filler) heap_free(block, 8);
 }
 
 TEST_F(WindowUtils, FrameDrawsCornersThenSides) {

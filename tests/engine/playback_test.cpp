@@ -12,17 +12,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "editor_fixture.h"
+#include "engine/chip_driver.h"
 #include "engine/playback.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
+#include "platform/chip_port.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/sound_out.h"
 
 namespace {
 // The timer hook of these tests: the program's own, then the keys due at this tick.
@@ -64,6 +68,7 @@ class Playback : public Editor {
         hook_ticks = 0;
         due_keys.clear();
         stop_at_ns = -1;
+        mainvol = 64;
         Current_BPM = 125;
         Set_BPM(125);
         show_bpm(); // current_frames = 50
@@ -263,6 +268,69 @@ TEST_F(Playback, KeyPauseWaitsATwentiethOfTheTempoInTicks) {
     }
 }
 
+// A note key while nothing plays, through the live sound chain with the default device
+// buffer: the chain is pulled by hand on an ideal device clock, each buffer heard from the
+// moment its callback returns. Measured for several phases of the key against the callbacks.
+int64_t device_now = 0;
+int64_t key_on_at = -1;
+void sink_to_sound(void *, int64_t now_ns, uint8_t reg, uint8_t val) {
+    if (reg == 0xB0 && (val & 0x20) && key_on_at < 0) key_on_at = now_ns;
+    sound_write(now_ns, reg, val);
+}
+
+TEST_F(Playback, ANoteKeySoundsWithinTwentyMilliseconds) {
+    const ins_type loud = {0x01, 0x21, 0x21, 0xF0, 0xF0, 0x00, 0x00, 0, 0, 0x00, 0x00, 0, 0, 0, 0};
+    const int rate = sound_default_rate, frames = sound_default_frames;
+    const int64_t period = int64_t(frames) * 1000000000 / rate;
+    InterruptHandler saved09 = get_intvec(9);
+    old09 = saved09; // the keyboard handler passes every event on to the BIOS
+    set_intvec(9, int_09h);
+    first_int09 = 0;
+    int64_t worst = 0, worst_write = 0;
+    while (machine_time_ns() < 1000000000) machine_wait_interrupt();
+    for (int phase = 0; phase < 8; ++phase) {
+        Init_Adlib_HW();
+        init_adlib_Tables();
+        std::memcpy(Instrument[1], loud, inssize);
+        Current_ins = 1;
+        chip_set_write_sink(sink_to_sound, nullptr);
+        sound_open_manual(rate, frames, [] { return device_now; });
+        key_on_at = -1;
+        int64_t key_at_ns = machine_time_ns();
+        // Callbacks every buffer period, the first ones before the key.
+        int64_t first = key_at_ns + phase * period / 8 - 12 * period;
+        std::vector<int16_t> block(frames);
+        int k = 0;
+        for (; first + k * period < key_at_ns; ++k) {
+            device_now = first + k * period;
+            sound_live_pull(block.data(), frames);
+        }
+        press(0x10); // "q": a note on channel 0
+        ASSERT_TRUE(KeyPressed());
+        ch = ReadKey();
+        dispatch_char_key();
+        int64_t heard = -1;
+        for (int n = 0; n < 12 && heard < 0; ++n, ++k) {
+            device_now = first + k * period;
+            sound_live_pull(block.data(), frames);
+            for (int i = 0; i < frames; ++i)
+                if (std::abs(block[i]) > 64) {
+                    heard = device_now + int64_t(i) * 1000000000 / rate;
+                    break;
+                }
+        }
+        ASSERT_GE(key_on_at, key_at_ns);
+        ASSERT_GE(heard, 0) << "phase " << phase;
+        worst = std::max(worst, heard - key_at_ns);
+        worst_write = std::max(worst_write, key_on_at - key_at_ns);
+    }
+    sound_close();
+    chip_set_write_sink(nullptr, nullptr);
+    set_intvec(9, saved09);
+    std::printf("note key to key-on write: %.2f ms; key to sound: %.2f ms (worst of 8 phases)\n",
+                worst_write / 1e6, worst / 1e6);
+    EXPECT_LT(worst, 20000000);
+}
 // Ten minutes at tempo 125 are 30000 timer ticks, and every one of them runs the engine
 // exactly once: an arpeggio on every row writes the pitch once per tick.
 TEST_F(Playback, TenMinutesHoldExactlyOneEngineTickPerTimerTick) {
