@@ -11,6 +11,7 @@
 #include "files/pattern_store.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/vga.h"
 
 namespace {
@@ -226,14 +227,21 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
     } cases[] = {{0x12, 4},  {0x13, 8},  {0x1F, 6},  {0x26, 2}, {0x18, 0},
                  {0x30, 13}, {0x2E, 12}, {0x1E, 11}, {0x14, 5}, {0x19, 1}};
     for (auto c : cases) {
-        if (c.key == 0x14 || c.key == 0x19) queue_stop_key();
+        // Every item opens a dialog or plays: Escape closes or stops it again (the load
+        // requester takes one for its mask and one for its list).
+        for (int i = 0; i < 3; ++i) queue_stop_key();
         extended(c.key);
+        machine_poll();
+        bios_key_flush();
         EXPECT_EQ(pos, c.item);
         int x, y, l;
         calcpos(pos, x, y, l);
         EXPECT_EQ(attr(x + 1, y + 1), 0x1F) << c.key;
     }
+    queue_stop_key();
     character(12);
+    machine_poll();
+    bios_key_flush();
     EXPECT_EQ(pos, 3);
     queue_stop_key();
     character(16);
@@ -244,6 +252,7 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
 
 TEST_F(KeyTables, SongLengthNeverBelowOne) {
     PLength = 0;
+    queue_stop_key(); // the length entry is left with Escape: the value stays 0
     extended(0x12);
     EXPECT_EQ(PLength, 1);
 }
