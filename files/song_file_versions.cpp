@@ -58,6 +58,12 @@ data_type cell_at(const uint8_t *patterns_data, const OldLayout &l, int t, int r
     return c;
 }
 
+// Raw cells are taken byte for byte: an instrument past 31 or a digit past 15 would index
+// the instrument and character tables out of their bounds.
+bool cell_in_range(const data_type &c) {
+    return c.note <= 96 && c.ins <= 31 && c.effect <= 15 && c.p1 <= 15 && c.p2 <= 15;
+}
+
 SongLoadStatus read_layout(const OldLayout &l, std::istream &in) {
     const size_t fixed = l.patterns - kFileStart;
     const size_t size = l.cells == Cells::raw ? kRawSize : kPackedSize;
@@ -74,7 +80,7 @@ SongLoadStatus read_layout(const OldLayout &l, std::istream &in) {
     for (int t = 0; t < count; ++t)
         for (int row = 0; row < 64; ++row)
             for (int ch = 0; ch < 9; ++ch)
-                if (cell_at(cells, l, t, row, ch).note > 96) return SongLoadStatus::io_error;
+                if (!cell_in_range(cell_at(cells, l, t, row, ch))) return SongLoadStatus::io_error;
 
     // The file is sound: take it over.
     for (int i = 1; i <= 31; ++i) {

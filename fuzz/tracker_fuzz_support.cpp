@@ -1,7 +1,10 @@
 #include "tracker_fuzz_support.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <iterator>
 
 #include "engine/chip_driver.h"
 #include "engine/song_model.h"
@@ -24,7 +27,15 @@ void fuzz_fresh_song() {
         PlatformOptions options;
         options.headless = true;
         options.chip_none = true;
+        // The platform takes the fatal and stop signals for the program's exit chain; the
+        // fuzzer's handlers go back so that a failure is reported and its input saved.
+        const int signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGINT, SIGTERM, SIGHUP};
+        struct sigaction saved[std::size(signals)];
+        for (size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], nullptr, &saved[i]);
+        std::terminate_handler terminate = std::get_terminate();
         if (!platform_start(options)) fuzz_fail("the headless machine does not start");
+        for (size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], &saved[i], nullptr);
+        std::set_terminate(terminate);
         init_adlib_Tables();
         init_adlib_first();
         started = true;

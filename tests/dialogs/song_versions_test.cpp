@@ -204,6 +204,30 @@ TEST_F(SongVersions, NoteBeyondB7AfterShiftIsRefused) {
     EXPECT_EQ(work_pattern[3][3].note, 0);
 }
 
+// The raw cells of versions 1 to 6 hold whole bytes: a cell the editor could never have made
+// is refused like a note past B-7.
+TEST_F(SongVersions, RawCellOutOfRangeIsRefused) {
+    const data_type cells[] = {
+        {1, 32, 0, 0, 0}, {1, 1, 16, 0, 0}, {0, 0, 0, 63, 0}, {0, 0, 0, 0, 240}};
+    for (int v = 1; v <= 6; ++v)
+        for (const data_type &c : cells) {
+            SCOPED_TRACE(testing::Message()
+                         << "version " << v << " ins " << int(c.ins) << " effect " << int(c.effect)
+                         << " p1 " << int(c.p1) << " p2 " << int(c.p2));
+            reset();
+            std::vector<uint8_t> f = old_file(v, 2, 0);
+            put_cell(f, v, 1, 63, 8, c);
+            EXPECT_EQ(load(f).status, SongLoadStatus::io_error);
+            EXPECT_EQ(PattCount, 1);
+            EXPECT_EQ(work_pattern[63][8].ins, 0);
+        }
+    // The largest values the editor makes load.
+    std::vector<uint8_t> f = old_file(6, 1, 0);
+    put_cell(f, 6, 0, 0, 0, {96, 31, 15, 15, 15});
+    EXPECT_EQ(load(f).status, SongLoadStatus::ok);
+    EXPECT_EQ(work_pattern[0][0].ins, 31);
+}
+
 // Every version, cut short at many lengths and with bytes changed at random: the load never
 // reads outside the file, reports what it found and leaves a song the editor can work on.
 TEST_F(SongVersions, DamagedFilesLeaveAValidSong) {
