@@ -226,14 +226,19 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
     } cases[] = {{0x12, 4},  {0x13, 8},  {0x1F, 6},  {0x26, 2}, {0x18, 0},
                  {0x30, 13}, {0x2E, 12}, {0x1E, 11}, {0x14, 5}, {0x19, 1}};
     for (auto c : cases) {
-        if (c.key == 0x14 || c.key == 0x19) queue_stop_key();
+        // Esc stops the playback and leaves each dialog the key opens (the loader asks
+        // before its file requester opens).
+        for (int i = 0; i < 3; ++i) queue_stop_key();
         extended(c.key);
+        bios_key_flush();
         EXPECT_EQ(pos, c.item);
         int x, y, l;
         calcpos(pos, x, y, l);
         EXPECT_EQ(attr(x + 1, y + 1), 0x1F) << c.key;
     }
+    for (int i = 0; i < 3; ++i) queue_stop_key();
     character(12);
+    bios_key_flush();
     EXPECT_EQ(pos, 3);
     queue_stop_key();
     character(16);
@@ -243,9 +248,15 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
 }
 
 TEST_F(KeyTables, SongLengthNeverBelowOne) {
-    PLength = 0;
+    // The length field reads "0" and Enter.
+    for (uint8_t scan : {uint8_t{0x0B}, uint8_t{0x1C}}) {
+        keyboard_push_key(scan, false, true);
+        keyboard_push_key(scan, false, false);
+    }
+    PLength = 5;
     extended(0x12);
     EXPECT_EQ(PLength, 1);
+    EXPECT_EQ(row(2).substr(17, 3), "  0"); // the field shows the 0 until the header is redrawn
 }
 
 TEST_F(KeyTables, HeldF11LowersTheTempoOnAnyOtherExtendedKey) {
