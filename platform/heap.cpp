@@ -15,7 +15,9 @@ struct Placed {
 };
 int64_t g_budget = kDefaultHeapBudget;
 std::map<int64_t, int64_t> g_free; // offset -> size, never two adjacent
-std::unordered_map<void *, Placed> g_used;
+// Never destroyed: blocks the program still holds at exit stay reachable through it (a memory
+// checker would otherwise report them once the table was gone).
+std::unordered_map<void *, Placed> &g_used = *new std::unordered_map<void *, Placed>;
 
 int64_t rounded(size_t size) {
     int64_t s = static_cast<int64_t>(size);

@@ -7,6 +7,8 @@
 #include "platform/machine_internal.h"
 #include "platform/vga.h"
 
+#include <cstdio>
+
 namespace {
 InterruptHandler g_vectors[256];
 bool g_interrupts_on = true;
@@ -14,6 +16,10 @@ bool g_delivering = false;
 uint64_t g_ticks = 0;
 bool g_enter_break_sent = false;
 bool g_irq0_pending = false;
+int64_t g_last_key_ns = 0; // machine time of the last keyboard byte delivered
+// On the virtual clock with no script, a program waiting this long for a key waits for one
+// that never comes (a test that forgot to queue it): end it instead of running forever.
+constexpr int64_t kKeyWaitLimitNs = 24LL * 3600 * 1000000000;
 InputHook g_input_hook = nullptr;
 EventPump g_pump = nullptr;
 EventWait g_wait = nullptr;
@@ -58,6 +64,7 @@ void interrupts_reset() {
     g_ticks = 0;
     g_enter_break_sent = false;
     g_irq0_pending = false;
+    g_last_key_ns = 0;
     g_last_pump_ns = 0;
 }
 
@@ -120,6 +127,7 @@ bool machine_deliver() {
     }
     while (g_interrupts_on && !(mask & 0x02) && keyboard_latch_next()) {
         call_with_interrupts_off(0x09);
+        g_last_key_ns = machine_time_ns();
         delivered = true;
     }
     g_delivering = false;
@@ -168,6 +176,12 @@ void machine_input_idle() {
     if (!input_pending && g_input_hook && g_input_hook()) {
         machine_deliver();
         return;
+    }
+    if (!g_input_hook && machine_virtual_clock() &&
+        machine_time_ns() - g_last_key_ns > kKeyWaitLimitNs) {
+        std::fprintf(stderr, "machine: 24 hours of machine time without a key; nothing will "
+                             "type one, so the program ends\n");
+        machine_halt(3);
     }
     wait_for_interrupt();
 }

@@ -13,7 +13,7 @@ struct PlatformOptions {
     bool chip_none = false; // the "none" chip backend (VEMO_CHIP=none)
     int64_t heap = 0;       // heap budget; 0 = VEMO_HEAP or the default
     int audio_rate = 48000;
-    int audio_frames = 512;
+    int audio_frames = 256; // a note key then sounds within 20 ms (tools/latency_probe)
 };
 
 // Takes the platform's own options out of argv (--headless, --script FILE, --title,

@@ -31,6 +31,7 @@ bool g_last_cursor_on = false;
 int64_t g_last_draw_ns = -kFrameNs;
 bool g_force = true;
 bool g_in_pump = false;
+bool g_held[2][128]; // keys down now, without and with the E0h prefix
 
 int fitting_scale() {
     SDL_Rect r;
@@ -147,6 +148,18 @@ void handle_key(const SDL_KeyboardEvent &k, bool down) {
     bool grey;
     if (!sdl_scancode_to_set1(k.keysym.scancode, make, grey)) return;
     keyboard_push_key(make, grey, down); // a repeat gives another make code, as typematic does
+    g_held[grey][make & 0x7F] = down;
+}
+
+// The window lost the keyboard (Alt+Tab, a click elsewhere): the keys held now will never be
+// seen going up, so they go up now.
+void release_held_keys() {
+    for (int grey = 0; grey < 2; ++grey)
+        for (int make = 0; make < 128; ++make)
+            if (g_held[grey][make]) {
+                keyboard_push_key(static_cast<uint8_t>(make), grey != 0, false);
+                g_held[grey][make] = false;
+            }
 }
 
 void handle_event(const SDL_Event &e) {
@@ -164,6 +177,7 @@ void handle_event(const SDL_Event &e) {
         keyboard_set_host_text(e.text.text);
         break;
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held_keys();
         g_force = true;
         break;
     default:

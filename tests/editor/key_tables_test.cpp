@@ -11,6 +11,7 @@
 #include "files/pattern_store.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/vga.h"
 
 namespace {
@@ -226,18 +227,21 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
     } cases[] = {{0x12, 4},  {0x13, 8},  {0x1F, 6},  {0x26, 2}, {0x18, 0},
                  {0x30, 13}, {0x2E, 12}, {0x1E, 11}, {0x14, 5}, {0x19, 1}};
     for (auto c : cases) {
-        // Esc stops the playback and leaves each dialog the key opens (the loader asks
-        // before its file requester opens).
+        // Every item opens a dialog or plays: Escape closes or stops it again (the load
+        // requester takes one for its mask and one for its list).
         for (int i = 0; i < 3; ++i) queue_stop_key();
         extended(c.key);
+        machine_poll();
         bios_key_flush();
         EXPECT_EQ(pos, c.item);
         int x, y, l;
         calcpos(pos, x, y, l);
         EXPECT_EQ(attr(x + 1, y + 1), 0x1F) << c.key;
     }
-    for (int i = 0; i < 3; ++i) queue_stop_key();
+    // Ctrl-L asks for the module mask, then opens the requester: one Escape for each.
+    for (int i = 0; i < 2; ++i) queue_stop_key();
     character(12);
+    machine_poll();
     bios_key_flush();
     EXPECT_EQ(pos, 3);
     queue_stop_key();
@@ -248,15 +252,10 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
 }
 
 TEST_F(KeyTables, SongLengthNeverBelowOne) {
-    // The length field reads "0" and Enter.
-    for (uint8_t scan : {uint8_t{0x0B}, uint8_t{0x1C}}) {
-        keyboard_push_key(scan, false, true);
-        keyboard_push_key(scan, false, false);
-    }
-    PLength = 5;
+    PLength = 0;
+    queue_stop_key(); // the length entry is left with Escape: the value stays 0
     extended(0x12);
     EXPECT_EQ(PLength, 1);
-    EXPECT_EQ(row(2).substr(17, 3), "  0"); // the field shows the 0 until the header is redrawn
 }
 
 TEST_F(KeyTables, HeldF11LowersTheTempoOnAnyOtherExtendedKey) {

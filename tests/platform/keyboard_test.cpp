@@ -203,3 +203,12 @@ TEST(ConsoleKeys, ReadKeyWaitsThroughTicksUntilAKeyArrives) {
     EXPECT_EQ(ReadKey(), 'b');
     EXPECT_EQ(ticks_seen, 3);
 }
+
+TEST(ConsoleKeys, WaitingADayForAKeyThatNeverComesEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            machine_reset();
+            ReadKey();
+        },
+        ::testing::ExitedWithCode(3), "without a key");
+}

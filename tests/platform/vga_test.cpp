@@ -1,6 +1,8 @@
 // The VGA model: geometry from the registers, the attribute controller, DAC, cursor, font.
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
+#include "platform/screen_dump.h"
+#include "platform/text_render.h"
 #include "platform/vga.h"
 
 #include <gtest/gtest.h>
@@ -164,4 +166,34 @@ TEST(Vga, UserFontReplacesOnlyItsCodes) {
     bios_set_video_mode(3);
     EXPECT_EQ(vga_glyph(247)[7], 247);
     vga_set_standard_font(nullptr);
+}
+
+TEST(Vga, ExtremeRegisterValuesStayInsideTextMemory) {
+    machine_reset();
+    port_out(0x3D4, 0x11);
+    port_out(0x3D5, 0x00);
+    const uint8_t extremes[][4] = {// columns-1, max scan line, display end, offset
+                                   {0xFF, 0x00, 0xFF, 0xFF},
+                                   {0x00, 0x1F, 0x00, 0x00},
+                                   {0xFF, 0x00, 0xFF, 0x00}};
+    for (const auto &e : extremes) {
+        const int regs[4] = {0x01, 0x09, 0x12, 0x13};
+        for (int i = 0; i < 4; ++i) {
+            port_out(0x3D4, static_cast<uint8_t>(regs[i]));
+            port_out(0x3D5, e[i]);
+        }
+        port_out(0x3D4, 0x07);
+        port_out(0x3D5, 0x42); // display end bits 8 and 9
+        VgaGeometry g = vga_geometry();
+        EXPECT_GE(g.rows, 1);
+        EXPECT_LE(static_cast<int64_t>(g.rows) * vga_row_stride(),
+                  kTextMemorySize + vga_row_stride());
+        std::string text = screen_dump_text();
+        std::string attrs = screen_dump_attrs();
+        EXPECT_FALSE(text.empty());
+        TextPicture p;
+        bios_set_cursor(0, 200, 200);
+        text_render(p, true);
+        EXPECT_EQ(p.pixels.size(), static_cast<size_t>(g.width_px) * g.height_px);
+    }
 }

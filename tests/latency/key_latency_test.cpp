@@ -1,0 +1,72 @@
+// A note key pressed while nothing plays sounds within 20 ms at the tracker's default audio
+// buffer, on a device that holds one more buffer of the same size; and the measurement itself
+// follows the buffer size and the device's buffering as it should.
+#include "tools/key_latency.h"
+
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+KeyLatencySetup at_default(bool edit) {
+    PlatformOptions defaults;
+    KeyLatencySetup s;
+    s.rate = defaults.audio_rate;
+    s.frames = defaults.audio_frames;
+    s.extra_buffers = 1;
+    s.edit = edit;
+    return s;
+}
+} // namespace
+
+TEST(KeyLatency, NoteKeySoundsWithin20msAtTheDefaultBuffer) {
+    for (bool edit : {true, false}) {
+        KeyLatencyFigures f = measure_key_latency(at_default(edit));
+        std::string what = edit ? "note entry" : "jam mode";
+        EXPECT_EQ(f.presses, 64) << what;
+        EXPECT_EQ(f.heard, f.presses) << what;
+        EXPECT_EQ(f.not_silent_before, 0) << what;
+        EXPECT_LT(f.worst_ms, 20.0) << what;
+        EXPECT_LT(f.write_worst_ms, 1.0) << what; // the key reaches the chip at once
+    }
+}
+
+TEST(KeyLatency, FollowsTheBufferAndTheDeviceHolding) {
+    // Key to sound is the key-on write, the chain's latency, the buffer being filled and the
+    // buffers the device holds: here within a millisecond of that sum.
+    struct Case {
+        int frames, extra_buffers;
+    } cases[] = {{256, 0}, {256, 1}, {512, 1}, {1024, 0}};
+    for (const Case &c : cases) {
+        KeyLatencySetup s;
+        s.frames = c.frames;
+        s.extra_buffers = c.extra_buffers;
+        s.phases = 16;
+        KeyLatencyFigures f = measure_key_latency(s);
+        std::string what = std::to_string(c.frames) + " frames +" + std::to_string(c.extra_buffers);
+        double expected = f.write_worst_ms + s.chain_latency_ms +
+                          (1 + c.extra_buffers) * c.frames * 1000.0 / s.rate;
+        ASSERT_EQ(f.heard, f.presses) << what;
+        EXPECT_NEAR(f.worst_ms, expected, 1.0) << what;
+        EXPECT_GT(f.min_ms, expected - 2.0) << what;
+    }
+}
+
+TEST(KeyLatency, DefaultBufferSurvivesUnevenCallbacks) {
+    // On the device the tracker asks for by default, late and drifting callbacks never leave
+    // a gap, and once settled the chain applies every write at its own sample.
+    PlatformOptions defaults;
+    for (int i = 0; i < kJitterCaseCount; ++i) {
+        const JitterCase &c = kJitterCases[i];
+        JitterFigures f =
+            simulate_callback_jitter(defaults.audio_rate, defaults.audio_frames, 1, 5, c, 10);
+        EXPECT_EQ(f.underruns, 0u) << c.name;
+        EXPECT_EQ(f.device_gaps, 0u) << c.name;
+    }
+    // A device whose callbacks come later than its held sound lasts is counted: the probe
+    // sees what it reports.
+    JitterFigures small = simulate_callback_jitter(48000, 128, 1, 5, kJitterCases[2], 10);
+    EXPECT_GT(small.device_gaps, 0u);
+}

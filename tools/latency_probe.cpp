@@ -1,0 +1,93 @@
+// Prints how long a note key takes to sound, for a list of audio buffer sizes, on a simulated
+// audio device, and how the sound chain copes with uneven device callbacks at each size.
+//
+// latency_probe [--rate HZ] [--latency MS] [--phases N] [--seconds S]
+#include "platform/platform.h"
+#include "tools/key_latency.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+bool number_arg(int &i, int argc, char **argv, int lo, int hi, int &out) {
+    if (i + 1 >= argc) return false;
+    char *end = nullptr;
+    long v = std::strtol(argv[++i], &end, 10);
+    if (*end || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    PlatformOptions defaults;
+    int rate = defaults.audio_rate, latency = 5, phases = 64, seconds = 30;
+    for (int i = 1; i < argc; ++i) {
+        bool ok = false;
+        if (!std::strcmp(argv[i], "--rate"))
+            ok = number_arg(i, argc, argv, 8000, 192000, rate);
+        else if (!std::strcmp(argv[i], "--latency"))
+            ok = number_arg(i, argc, argv, 0, 100, latency);
+        else if (!std::strcmp(argv[i], "--phases"))
+            ok = number_arg(i, argc, argv, 1, 4096, phases);
+        else if (!std::strcmp(argv[i], "--seconds"))
+            ok = number_arg(i, argc, argv, 1, 3600, seconds);
+        if (!ok) {
+            std::fprintf(stderr, "usage: latency_probe [--rate HZ] [--latency MS] [--phases N] "
+                                 "[--seconds S]\n");
+            return 2;
+        }
+    }
+    std::vector<int> sizes = {128, 256, 512, 1024};
+    bool listed = false;
+    for (int s : sizes) listed = listed || s == defaults.audio_frames;
+    if (!listed) sizes.push_back(defaults.audio_frames);
+
+    std::printf("Note key to first sound, %d Hz, chain latency %d ms, %d key phases per size.\n",
+                rate, latency, phases);
+    std::printf("Device holding one more buffer (+1) or none (+0); edit = note entry, jam = jam "
+                "mode.\n\n");
+    std::printf("frames  buffer ms | key->write ms | edit +1: min   mean  worst | jam +1 worst | "
+                "edit +0 worst\n");
+    for (int frames : sizes) {
+        KeyLatencySetup s;
+        s.rate = rate;
+        s.frames = frames;
+        s.chain_latency_ms = latency;
+        s.phases = phases;
+        KeyLatencyFigures edit1 = measure_key_latency(s);
+        s.edit = false;
+        KeyLatencyFigures jam1 = measure_key_latency(s);
+        s.edit = true;
+        s.extra_buffers = 0;
+        KeyLatencyFigures edit0 = measure_key_latency(s);
+        std::printf("%6d %9.2f | %13.3f | %13.2f %6.2f %6.2f | %12.2f | %13.2f%s\n", frames,
+                    frames * 1000.0 / rate, edit1.write_worst_ms, edit1.min_ms, edit1.mean_ms,
+                    edit1.worst_ms, jam1.worst_ms, edit0.worst_ms,
+                    frames == defaults.audio_frames ? "  (default)" : "");
+        for (const KeyLatencyFigures *f : {&edit1, &jam1, &edit0})
+            if (f->heard != f->presses || f->not_silent_before > 0)
+                std::printf("        %d of %d presses heard, %d made while sound played\n",
+                            f->heard, f->presses, f->not_silent_before);
+    }
+
+    std::printf("\nUneven callbacks, %d s each, device holding one more buffer: chain underruns "
+                "/ late writes / device gaps\n",
+                seconds);
+    std::printf("%-52s", "case");
+    for (int frames : sizes) std::printf(" | %14d", frames);
+    std::printf("\n");
+    for (int c = 0; c < kJitterCaseCount; ++c) {
+        std::printf("%-52s", kJitterCases[c].name);
+        for (int frames : sizes) {
+            JitterFigures j =
+                simulate_callback_jitter(rate, frames, 1, latency, kJitterCases[c], seconds);
+            std::printf(" | %4llu %4llu %4llu", (unsigned long long)j.underruns,
+                        (unsigned long long)j.late_writes, (unsigned long long)j.device_gaps);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
