@@ -42,6 +42,8 @@ constexpr int64_t catch_up_limit = 4972; // samples (100 ms): further behind, sk
 // Samples (1 ms) the chip is kept behind (present - latency) beyond what each callback needs,
 // so that a callback that comes earlier than the ones before finds its sound ready.
 constexpr int64_t headroom = sound_live_headroom;
+// The start: until a sound is played, or this much machine time after the first callback.
+constexpr int64_t startup_ns = 250000000;
 constexpr double deadband = 2;        // samples of lag error left uncorrected (rounding)
 constexpr double ppm_per_sample = 20; // drift correction beyond the deadband
 constexpr double max_ppm = 5000;
@@ -65,7 +67,8 @@ struct SoundOut {
     int64_t latency_ns = 0;
     int frames = 0;
     bool synced = false;
-    bool heard = false; // a sample other than silence has been played
+    bool heard = false;     // a sample other than silence has been played
+    int64_t started_at = 0; // machine time of the first callback
     // The lag (samples the chip is behind present - latency) after the last callbacks.
     int64_t lags[max_lag_window] = {};
     size_t lag_window = 1, lag_count = 0;
@@ -313,13 +316,15 @@ void sound_live_pull(int16_t *out, int frames) {
         return;
     }
     take_incoming();
-    const int64_t goal = signed_samples_before(so.now() - so.latency_ns);
+    const int64_t now = so.now();
+    const int64_t goal = signed_samples_before(now - so.latency_ns);
     const size_t n = size_t(frames);
     // First call, or far behind (the audio thread was held up): skip ahead so that this
     // callback ends at the target, applying every write on the way but without playing the
     // stretch.
     if (!so.synced || goal - so.sc.pos > catch_up_limit) {
         if (so.synced) note_underrun();
+        if (!so.synced) so.started_at = now;
         so.synced = true;
         so.lag_count = 0;
         size_t fit = outputs_within(goal - headroom - so.sc.pos);
@@ -334,9 +339,9 @@ void sound_live_pull(int16_t *out, int frames) {
     // (present - latency) then always land on their own sample.
     size_t fit = std::min(n, outputs_within(goal - so.sc.pos));
     size_t lead = 0; // silence before the sound, while nothing has been heard yet
-    if (fit < n && !so.heard) {
+    if (!so.heard && now < so.started_at + startup_ns) {
         // Start-up: callbacks in a burst, or machine time not yet past the latency. Play
-        // silence first and keep the chip's sound on its target.
+        // silence first and keep the chip's sound on its target, headroom included.
         fit = std::min(n, outputs_within(goal - headroom - so.sc.pos));
         lead = n - fit;
         std::fill(out, out + lead, int16_t(0));

@@ -17,11 +17,11 @@
 // A drift correction (20 ppm per sample of error beyond 2 samples, at most 5000 ppm) keeps the
 // least lag of the last quarter second of callbacks at the headroom, when the device clock runs
 // slightly fast or slow against machine time; timing never depends on the audio buffer size.
-// The first callback skips ahead to that target, wherever machine time is. While nothing but
-// silence has been played (the start), a callback that asks for more than there is (a device
-// filling its buffers, or machine time not yet past the latency) is given silence first; later
-// the rest of the buffer holds the last sample, counted as an underrun. So is a skip ahead when
-// the audio thread was held up for more than 100 ms.
+// The first callback skips ahead to that target, wherever machine time is. At the start (until
+// a sound other than silence is played, at most a quarter second), a callback that asks for more
+// than there is (a device filling its buffers, or machine time not yet past the latency) is given
+// silence first; later the rest of the buffer holds the last sample, counted as an underrun. So is
+// a skip ahead when the audio thread was held up for more than 100 ms.
 //
 // Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
 // and sound_offline_take hands out the output. It is the same chain with an ideal device clock,
