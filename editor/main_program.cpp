@@ -142,7 +142,7 @@ void myexit() {
     ClrScr();
     display_close();
     farewell_banner();
-    RunError& error = run_error();
+    RunError &error = run_error();
     if (error.set) {
         Write("\a");
         WriteLn("Error: " + std::to_string(error.code) + " at: " + std::to_string(error.segment) +
@@ -161,16 +161,20 @@ void Debugger() {
 
 void color(uint8_t n, uint8_t c) {
     // Wait for the start of a blanking interval; a frame at most on real hardware.
-    for (int i = 0; i < 100000 && (port_in(0x3DA) & 1) != 0; ++i) {}
-    for (int i = 0; i < 100000 && (port_in(0x3DA) & 1) == 0; ++i) {}
+    for (int i = 0; i < 100000 && (port_in(0x3DA) & 1) != 0; ++i) {
+    }
+    for (int i = 0; i < 100000 && (port_in(0x3DA) & 1) == 0; ++i) {
+    }
     port_out(0x3C0, n);
     port_out(0x3C0, c);
     port_out(0x3C0, 0x20);
 }
 
-void empty_ret() { port_out(0x20, 0x20); }
+void empty_ret() {
+    port_out(0x20, 0x20);
+}
 
-int vemo_main(int argc, char** argv) {
+int vemo_main(int argc, char **argv) {
     PlatformOptions options;
     bool ok = true;
     std::vector<std::string> args = platform_parse_args(argc, argv, options, ok);

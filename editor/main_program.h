@@ -5,12 +5,12 @@
 
 #include "platform/machine.h"
 
-extern bool override;       // "-o"/"-O": start without a detected chip
-extern std::string workdir; // the directory current at start
-extern bool edit;           // edit mode (true) or jam mode
-extern bool debug;          // the debug display (32 rows)
-extern char ch;             // the last key code read by the main loop
-extern uint16_t pos;        // highlighted header menu item 0..13
+extern bool override;        // "-o"/"-O": start without a detected chip
+extern std::string workdir;  // the directory current at start
+extern bool edit;            // edit mode (true) or jam mode
+extern bool debug;           // the debug display (32 rows)
+extern char ch;              // the last key code read by the main loop
+extern uint16_t pos;         // highlighted header menu item 0..13
 extern std::string savename; // name of the song file last loaded or saved
 
 // The handlers found on the vectors at start, restored by myexit.
@@ -18,7 +18,7 @@ extern InterruptHandler old08; // vector 1Ch (user timer tick)
 extern InterruptHandler old09; // vector 09h (keyboard)
 extern InterruptHandler old1b; // vector 1Bh (Ctrl-Break)
 
-int vemo_main(int argc, char** argv);
+int vemo_main(int argc, char **argv);
 void myexit();
 void Debugger();
 void color(uint8_t n, uint8_t c);

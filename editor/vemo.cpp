@@ -1,3 +1,5 @@
 #include "editor/main_program.h"
 
-int main(int argc, char** argv) { return vemo_main(argc, argv); }
+int main(int argc, char **argv) {
+    return vemo_main(argc, argv);
+}

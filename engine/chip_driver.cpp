@@ -35,9 +35,13 @@ void shadowed_write(uint8_t r, uint8_t v) {
 }
 } // namespace
 
-void Adwrite(uint8_t r, uint8_t v) { chip_write(r, v); }
+void Adwrite(uint8_t r, uint8_t v) {
+    chip_write(r, v);
+}
 
-void WriteThrough(uint8_t r, uint8_t v) { shadowed_write(r, v); }
+void WriteThrough(uint8_t r, uint8_t v) {
+    shadowed_write(r, v);
+}
 
 void Fastwrite(uint8_t r, uint8_t v) {
     if (r < sizeof register_bypass && register_bypass[r] == v) return;
@@ -79,13 +83,13 @@ void init_adlib_Tables() {
 }
 
 void init_adlib_first() {
-    for (bool& a : channel_active) a = true;
+    for (bool &a : channel_active) a = true;
     Current_ins = 1;
     Current_Chan = 0;
     Current_speed = 6;
 }
 
-void DefineBoth(uint8_t base, uint8_t op, const uint8_t* two_bytes) {
+void DefineBoth(uint8_t base, uint8_t op, const uint8_t *two_bytes) {
     Fastwrite(static_cast<uint8_t>(base + op), two_bytes[0]);
     Fastwrite(static_cast<uint8_t>(base + op + 3), two_bytes[1]);
 }
@@ -115,9 +119,9 @@ void clear_all_voices() {
 }
 
 void init_outs() {
-    for (uint16_t& o : outs) o = 0;
+    for (uint16_t &o : outs) o = 0;
 }
 
 void init_max() {
-    for (uint16_t& m : maxouts) m = 0;
+    for (uint16_t &m : maxouts) m = 0;
 }

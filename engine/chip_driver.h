@@ -17,7 +17,7 @@ bool TestAdlib();
 void Init_Adlib_HW();
 void init_adlib_Tables();
 void init_adlib_first();
-void DefineBoth(uint8_t base, uint8_t op, const uint8_t* two_bytes);
+void DefineBoth(uint8_t base, uint8_t op, const uint8_t *two_bytes);
 void select_wave(int channel, uint8_t m, uint8_t n);
 void Mute_voice(int c);
 void clear_all_voices();

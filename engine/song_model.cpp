@@ -6,9 +6,8 @@ pattern work_pattern;
 pattern copy_buffer;
 
 namespace {
-constexpr uint16_t kSemitoneFnum[12] = {343, 363, 385, 408, 432, 458,
-                                        485, 514, 544, 577, 611, 647};
-constexpr const char* kSemitoneName[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
+constexpr uint16_t kSemitoneFnum[12] = {343, 363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647};
+constexpr const char *kSemitoneName[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                            "F#", "G-", "G#", "A-", "A#", "B-"};
 
 constexpr std::array<uint16_t, 97> make_note_tab() {

@@ -29,7 +29,7 @@ struct data_type {
 };
 using line_type = data_type[9];
 using pattern = line_type[64];
-using pptr = pattern*;
+using pptr = pattern *;
 static_assert(sizeof(data_type) == 5 && sizeof(line_type) == 45 && sizeof(pattern) == 2880);
 
 constexpr int kMaxPatterns = 64;
@@ -49,10 +49,10 @@ constexpr uint16_t Okt1 = 0x2000, Okt2 = 0x2400, Okt3 = 0x2800, Okt4 = 0x2C00, O
 // --- instruments --------------------------------------------------------------------------
 constexpr int inssize = 15;
 using ins_type = uint8_t[inssize];
-extern ins_type Instrument[32];            // index 1..31 used; 0 is never an instrument
-extern const std::array<uint16_t, 32> InsTab;          // byte offset 15 * (i - 1) of instrument i, 1..31
-extern PascalString<16> Ins_names[32];     // index 1..31
-extern const ins_type i1;                  // the default (silent) instrument
+extern ins_type Instrument[32];               // index 1..31 used; 0 is never an instrument
+extern const std::array<uint16_t, 32> InsTab; // byte offset 15 * (i - 1) of instrument i, 1..31
+extern PascalString<16> Ins_names[32];        // index 1..31
+extern const ins_type i1;                     // the default (silent) instrument
 extern ins_type work_instrument;
 extern PascalString<16> work_name;
 

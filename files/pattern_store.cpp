@@ -55,7 +55,7 @@ void Init_Patterns() {
 
 void clear_channel() {
     if (Current_Chan > 8) return;
-    for (auto& row : work_pattern) row[Current_Chan] = data_type{};
+    for (auto &row : work_pattern) row[Current_Chan] = data_type{};
 }
 
 void clear_order() {

@@ -22,7 +22,9 @@ constexpr std::array<uint8_t, 256> make_bar_glyphs() {
 
 const std::array<uint8_t, 256> Redefine = make_bar_glyphs();
 
-uint8_t* screen_memory() { return vga_text_memory(); }
+uint8_t *screen_memory() {
+    return vga_text_memory();
+}
 
 void inittextmode90() {
     bios_load_user_font(Redefine.data(), chars_defined, 16, char_start);
@@ -88,7 +90,7 @@ void mywrite(std::string_view s) {
     int r = 0, c = 0;
     bios_get_cursor(0, r, c);
     if (!s.empty()) {
-        uint8_t* screen = screen_memory();
+        uint8_t *screen = screen_memory();
         int offset = mal180(static_cast<uint16_t>(r)) + 2 * c;
         for (char ch : s) {
             // Text memory ends at 32 KB; what would fall past it is not shown anyway.

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr int breite = 90;         // characters per row
-constexpr int char_start = 240;    // first redefined character code
-constexpr int chars_defined = 16;  // number of redefined codes
+constexpr int breite = 90;        // characters per row
+constexpr int char_start = 240;   // first redefined character code
+constexpr int chars_defined = 16; // number of redefined codes
 
 extern const uint8_t crtcdata[25];
 // Glyphs of codes 240..255: 16 rows each, most significant bit leftmost.
 extern const std::array<uint8_t, 256> Redefine;
 
 // Text memory, segment B800h: cell (row r, column c) at byte 180 * r + 2 * c.
-uint8_t* screen_memory();
+uint8_t *screen_memory();
 
 void inittextmode90();
 void inittextmode80();

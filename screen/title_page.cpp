@@ -13,7 +13,7 @@ constexpr char kHorizontal = '\xC4';
 constexpr char kDouble = '\xCD';
 
 // A row of the title page: the frame on both sides, `text` placed at 1-based column `col`.
-std::string framed(const std::string& text, int col) {
+std::string framed(const std::string &text, int col) {
     std::string row(80, ' ');
     row[0] = kVertical;
     row[79] = kVertical;
@@ -21,11 +21,13 @@ std::string framed(const std::string& text, int col) {
     return row;
 }
 
-std::string centred(const std::string& text) {
+std::string centred(const std::string &text) {
     return framed(text, static_cast<int>(1 + (80 - text.size()) / 2));
 }
 
-std::string rule(int length, int col) { return framed(std::string(length, kHorizontal), col); }
+std::string rule(int length, int col) {
+    return framed(std::string(length, kHorizontal), col);
+}
 } // namespace
 
 void show_title() {
@@ -61,9 +63,9 @@ void show_title() {
         centred("Press a key to start"),
         framed("", 1),
     };
-    for (const std::string& row : rows) Write(row);
+    for (const std::string &row : rows) Write(row);
     Write("\xD4" + std::string(78, kDouble));
-    uint8_t* screen = screen_memory();
+    uint8_t *screen = screen_memory();
     screen[3998] = 0xBE;
     screen[3999] = 0x1F;
     if (!headless_skip_title()) {

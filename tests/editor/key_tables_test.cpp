@@ -238,7 +238,8 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
         calcpos(pos, x, y, l);
         EXPECT_EQ(attr(x + 1, y + 1), 0x1F) << c.key;
     }
-    queue_stop_key();
+    // Ctrl-L asks for the module mask, then opens the requester: one Escape for each.
+    for (int i = 0; i < 2; ++i) queue_stop_key();
     character(12);
     machine_poll();
     bios_key_flush();

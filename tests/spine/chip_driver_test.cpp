@@ -16,13 +16,14 @@
 namespace {
 struct Write {
     int reg, val;
-    bool operator==(const Write&) const = default;
+    bool operator==(const Write &) const = default;
 };
 
 // Records the chip writes made by `body` through the platform's trace.
 template <class F> std::vector<Write> chip_writes(F body) {
     // Each test process traces into a file of its own: CTest runs them side by side.
-    std::string path = testing::TempDir() + "chip_driver_trace_" + std::to_string(getpid()) + ".txt";
+    std::string path =
+        testing::TempDir() + "chip_driver_trace_" + std::to_string(getpid()) + ".txt";
     EXPECT_TRUE(chip_trace_begin(path));
     body();
     chip_trace_end();
@@ -44,7 +45,7 @@ class ChipDriver : public testing::Test {
         ASSERT_TRUE(platform_start(options));
     }
     void SetUp() override {
-        for (uint8_t& r : register_bypass) r = 0;
+        for (uint8_t &r : register_bypass) r = 0;
         init_outs();
         Current_Chan = 0;
     }
@@ -142,5 +143,7 @@ TEST_F(ChipDriver, InitTablesResetsEveryVoice) {
     EXPECT_EQ(channel_acursp[8], 0);
 }
 
-TEST_F(ChipDriver, TestAdlibFindsTheEmulatedChip) { EXPECT_TRUE(TestAdlib()); }
+TEST_F(ChipDriver, TestAdlibFindsTheEmulatedChip) {
+    EXPECT_TRUE(TestAdlib());
+}
 } // namespace

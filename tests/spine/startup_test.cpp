@@ -15,15 +15,15 @@ struct VemoRun {
 };
 
 // Runs vemo headless with `script` and the given arguments; standard output is collected.
-VemoRun run_vemo(const std::string& script, const std::string& args, const std::string& env = "") {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+VemoRun run_vemo(const std::string &script, const std::string &args, const std::string &env = "") {
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
     std::string path = testing::TempDir() + "vemo_" + test->name() + "_script.txt";
-    for (char& c : path)
+    for (char &c : path)
         if (c == '/' && &c > &path[testing::TempDir().size()]) c = '_';
     std::ofstream(path) << script;
     std::string cmd = env + " " + VEMO_BIN + " --headless --script " + path + " " + args + " 2>&1";
     VemoRun run{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
+    FILE *p = popen(cmd.c_str(), "r");
     if (!p) return run;
     char buf[4096];
     size_t n;
@@ -60,7 +60,7 @@ TEST(Startup, QuitPromptAnsweredOtherwiseReturnsToTheEditor) {
 }
 
 struct StartCase {
-    const char* name;
+    const char *name;
     std::string args;
     std::string env;
     bool no_chip_message;
@@ -69,7 +69,7 @@ struct StartCase {
 class StartupPaths : public testing::TestWithParam<StartCase> {};
 
 TEST_P(StartupPaths, OverrideOnlyAsFirstArgument) {
-    const StartCase& c = GetParam();
+    const StartCase &c = GetParam();
     VemoRun r = run_vemo("", c.args, c.env);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(r.out.find(kNoChip) != std::string::npos, c.no_chip_message) << r.out;
@@ -90,5 +90,5 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"no_chip_o_second", "x -o", "VEMO_CHIP=none", true},
                     StartCase{"no_chip_other_arg", "-x", "VEMO_CHIP=none", true},
                     StartCase{"chip_none_option", "--chip none", "", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 } // namespace

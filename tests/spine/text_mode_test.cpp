@@ -43,7 +43,7 @@ TEST_F(TextMode, NinetyByThirtyWithTheBarGlyphs) {
     EXPECT_EQ(g.width_px, 720);
     EXPECT_EQ(g.height_px, 480);
     // Code 247 is bar 7: seven empty rows on top, then the seven left pixels lit.
-    const uint8_t* glyph = vga_glyph(247);
+    const uint8_t *glyph = vga_glyph(247);
     for (int row = 0; row < 16; ++row) EXPECT_EQ(glyph[row], row < 7 ? 0x00 : 0xFE) << row;
     EXPECT_EQ(vga_glyph(240)[0], 0xFE);
     EXPECT_EQ(vga_glyph(255)[14], 0x00);
@@ -82,19 +82,21 @@ TEST_F(TextMode, InitColorsMakesMagentaDarkBlue) {
 }
 
 struct WriteCase {
-    const char* name;
+    const char *name;
     bool newline;
     int row, col;
     std::string text;
     int end_row, end_col;
 };
 
-void PrintTo(const WriteCase& w, std::ostream* os) { *os << w.name; }
+void PrintTo(const WriteCase &w, std::ostream *os) {
+    *os << w.name;
+}
 
 class Writers : public TextMode, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(Writers, WrapAtColumnNinetyAndMoveTheCursor) {
-    const WriteCase& w = GetParam();
+    const WriteCase &w = GetParam();
     bios_set_cursor(0, w.row, w.col);
     if (w.newline)
         mywriteln(w.text);
@@ -112,13 +114,12 @@ TEST_P(Writers, WrapAtColumnNinetyAndMoveTheCursor) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Writers,
-    testing::Values(WriteCase{"wraps", false, 2, 88, "abc", 3, 1},
-                    WriteCase{"line", true, 5, 10, "abc", 6, 0},
-                    WriteCase{"line_wraps", true, 5, 85, "0123456789", 7, 0},
-                    WriteCase{"control_as_glyph", false, 0, 0, "\a\n", 0, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Writers,
+                         testing::Values(WriteCase{"wraps", false, 2, 88, "abc", 3, 1},
+                                         WriteCase{"line", true, 5, 10, "abc", 6, 0},
+                                         WriteCase{"line_wraps", true, 5, 85, "0123456789", 7, 0},
+                                         WriteCase{"control_as_glyph", false, 0, 0, "\a\n", 0, 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextMode, EmptyWriteChangesNothing) {
     bios_set_cursor(0, 4, 7);
