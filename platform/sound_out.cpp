@@ -319,10 +319,13 @@ void sound_live_pull(int16_t *out, int frames) {
     const int64_t now = so.now();
     const int64_t goal = signed_samples_before(now - so.latency_ns);
     const size_t n = size_t(frames);
-    // First call, or far behind (the audio thread was held up): skip ahead so that this
-    // callback ends at the target, applying every write on the way but without playing the
-    // stretch.
-    if (!so.synced || goal - so.sc.pos > catch_up_limit) {
+    // First call, or far behind (the audio thread was held up 100 ms or four buffers): skip ahead
+    // so that this callback ends at the target, applying every write on the way but without playing
+    // the stretch. (A device calling back in pairs leaves a buffer of lag every other time: not
+    // behind.)
+    const int64_t behind = std::max<int64_t>(
+        catch_up_limit, int64_t(4.0 * double(n) * opl2_sample_rate / so.rs.out_rate));
+    if (!so.synced || goal - so.sc.pos > behind) {
         if (so.synced) note_underrun();
         if (!so.synced) so.started_at = now;
         so.synced = true;

@@ -21,7 +21,7 @@
 // a sound other than silence is played, at most a quarter second), a callback that asks for more
 // than there is (a device filling its buffers, or machine time not yet past the latency) is given
 // silence first; later the rest of the buffer holds the last sample, counted as an underrun. So is
-// a skip ahead when the audio thread was held up for more than 100 ms.
+// a skip ahead when the audio thread was held up for more than 100 ms (or four buffers).
 //
 // Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
 // and sound_offline_take hands out the output. It is the same chain with an ideal device clock,

@@ -131,11 +131,13 @@ TEST(LagControl, BunchedCallbacksNeverMakeWritesLate) {
     const Device cases[] = {
         {256, 0, 3, false}, {512, 0, 3, false},         {1024, 1000000000, 3, false},
         {256, 0, 0, true},  {512, 1000000000, 0, true}, {1024, 0, 0, true},
-        {512, 0, 3, true}};
+        {512, 0, 3, true},  {8192, 0, 0, true}};
     for (const Device &d : cases) {
-        // A few seconds; the notes begin after the device has started, as in the tracker.
+        // A few seconds; the notes begin after the device has started (three buffers in), as
+        // in the tracker.
         int callbacks = int(4.0 * 48000 / d.frames);
-        DeviceRun r = run(d, callbacks, d.open_at_ns + 50000000);
+        DeviceRun r =
+            run(d, callbacks, d.open_at_ns + std::max<int64_t>(50000000, d.frames * 62500));
         EXPECT_EQ(r.stats.late_writes, 0u) << name(d);
         EXPECT_EQ(r.stats.underruns, 0u) << name(d);
         int64_t least = *std::min_element(r.lag.begin(), r.lag.end());
@@ -147,4 +149,30 @@ TEST(LagControl, BunchedCallbacksNeverMakeWritesLate) {
                 << name(d) << ", callback " << i;
         }
     }
+}
+
+TEST(LagControl, HeldUpAudioThreadSkipsAheadOnceAndIsBackOnTarget) {
+    // Callbacks of 256 frames on time, but one comes 200 ms late: the chain skips what it
+    // missed (one underrun), applying the writes on the way, and is on target again at once.
+    clock_ns = 1000000000;
+    sound_open_manual(48000, 256, test_clock);
+    std::vector<int16_t> block(256);
+    const double period_ns = 256 * 1e9 / 48000;
+    int64_t least_after = INT64_MAX, most_after = 0;
+    for (int i = 0; i < 400; i++) {
+        clock_ns = 1000000000 + int64_t(i * period_ns) + (i >= 200 ? 200000000 : 0);
+        if (i == 250) sound_write(clock_ns, 0xB0, 0x32);
+        sound_live_pull(block.data(), 256);
+        int64_t lag = opl2_samples_before(clock_ns - 5000000) - sound_stats().chip_samples;
+        if (i >= 200) {
+            least_after = std::min(least_after, lag);
+            most_after = std::max(most_after, lag);
+        }
+    }
+    SoundStats st = sound_stats();
+    sound_close();
+    EXPECT_EQ(st.underruns, 1u);
+    EXPECT_EQ(st.late_writes, 0u);
+    EXPECT_GE(least_after, sound_live_headroom - 2);
+    EXPECT_LE(most_after, sound_live_headroom + 2);
 }
