@@ -131,8 +131,11 @@ uint16_t translate_char(char /*c*/) {
     return note > 96 ? 0 : note;
 }
 
+// Waits a tick before each look, so a key that is already waiting is read at the next tick.
 char ReadKey2() {
-    while (!KeyPressed()) wait_tick();
+    do {
+        wait_tick();
+    } while (!KeyPressed());
     return ReadKey();
 }
 

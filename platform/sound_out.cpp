@@ -39,9 +39,15 @@ namespace {
 enum class Mode { closed, live, manual, offline };
 
 constexpr int64_t catch_up_limit = 4972; // samples (100 ms): further behind, skip ahead
-constexpr double deadband = 100;         // samples (2 ms) of lag error left uncorrected
-constexpr double ppm_per_sample = 10;    // drift correction beyond the deadband
+// Samples (1 ms) the chip is kept behind (present - latency) beyond what each callback needs,
+// so that a callback that comes earlier than the ones before finds its sound ready.
+constexpr int64_t headroom = sound_live_headroom;
+// The start: until a sound is played, or this much machine time after the first callback.
+constexpr int64_t startup_ns = 250000000;
+constexpr double deadband = 2;        // samples of lag error left uncorrected (rounding)
+constexpr double ppm_per_sample = 20; // drift correction beyond the deadband
 constexpr double max_ppm = 5000;
+constexpr size_t max_lag_window = 256; // callbacks
 
 struct SoundOut {
     std::mutex mu; // guards mode, incoming and stats
@@ -61,7 +67,11 @@ struct SoundOut {
     int64_t latency_ns = 0;
     int frames = 0;
     bool synced = false;
-    double lag_error = 0; // smoothed, in chip samples
+    bool heard = false;     // a sample other than silence has been played
+    int64_t started_at = 0; // machine time of the first callback
+    // The lag (samples the chip is behind present - latency) after the last callbacks.
+    int64_t lags[max_lag_window] = {};
+    size_t lag_window = 1, lag_count = 0;
     double drift_ppm = 0;
     uint64_t frames_made = 0;
     uint64_t underruns = 0;
@@ -116,7 +126,11 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
     so.latency_ns = int64_t(std::max(0, latency_ms)) * 1000000;
     so.frames = frames;
     so.synced = false;
-    so.lag_error = 0;
+    so.heard = false;
+    so.lag_count = 0;
+    // About a quarter of a second of callbacks.
+    so.lag_window =
+        std::clamp<size_t>(size_t(rate) / 4 / size_t(std::max(1, frames)), 8, max_lag_window);
     so.drift_ppm = 0;
     so.frames_made = 0;
     so.underruns = 0;
@@ -130,6 +144,42 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
 void note_underrun() {
     so.underruns++;
     if (so.mode == Mode::live) audio_device_note_underrun();
+}
+
+// Chip samples before machine time t (ceil), extended to times before 0 (floor of -t).
+int64_t signed_samples_before(int64_t t) {
+    if (t >= 0) return opl2_samples_before(t);
+    using u128 = unsigned __int128;
+    return -int64_t(u128(-t) * opl2_clock_hz / (u128(opl2_clocks_per_sample) * 1000000000u));
+}
+
+// How many outputs the resampler can give once `input` more chip samples are rendered.
+size_t outputs_within(int64_t input) {
+    if (input < 0) return 0;
+    size_t lo = 0, hi = 256; // resampler_needed(lo) <= input < resampler_needed(hi)
+    while (resampler_needed(so.rs, hi) <= size_t(input)) {
+        lo = hi;
+        hi *= 2;
+    }
+    while (hi - lo > 1) {
+        size_t mid = lo + (hi - lo) / 2;
+        (resampler_needed(so.rs, mid) <= size_t(input) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// Keeps the least lag of the recent callbacks at the headroom: a device clock that runs fast
+// or slow against machine time would otherwise let it creep. The least, not the mean, because
+// callbacks that come late (or in pairs) leave more lag, not less.
+void steer(int64_t lag) {
+    so.lags[so.lag_count++ % so.lag_window] = lag;
+    size_t filled = std::min(so.lag_count, so.lag_window);
+    int64_t least = *std::min_element(so.lags, so.lags + filled);
+    double error = double(least - headroom), excess = 0;
+    if (error > deadband) excess = error - deadband;
+    if (error < -deadband) excess = error + deadband;
+    so.drift_ppm = std::clamp(excess * ppm_per_sample, -max_ppm, max_ppm);
+    resampler_set_drift(so.rs, so.drift_ppm);
 }
 
 void live_callback(void *, int16_t *out, int frames) {
@@ -266,47 +316,58 @@ void sound_live_pull(int16_t *out, int frames) {
         return;
     }
     take_incoming();
-    int64_t now = so.now();
-    int64_t present = opl2_samples_before(now);
-    int64_t goal = opl2_samples_before(now - so.latency_ns);
-    size_t n = size_t(frames);
-    // First call, or far behind (the audio thread was held up): skip ahead to the goal,
-    // applying every write on the way but without playing the stretch.
-    if (!so.synced || goal - so.sc.pos > catch_up_limit) {
+    const int64_t now = so.now();
+    const int64_t goal = signed_samples_before(now - so.latency_ns);
+    const size_t n = size_t(frames);
+    // First call, or far behind (the audio thread was held up 100 ms or four buffers): skip ahead
+    // so that this callback ends at the target, applying every write on the way but without playing
+    // the stretch. (A device calling back in pairs leaves a buffer of lag every other time: not
+    // behind.)
+    const int64_t behind = std::max<int64_t>(
+        catch_up_limit, int64_t(4.0 * double(n) * opl2_sample_rate / so.rs.out_rate));
+    if (!so.synced || goal - so.sc.pos > behind) {
         if (so.synced) note_underrun();
+        if (!so.synced) so.started_at = now;
         so.synced = true;
-        // This callback's last output is then the sound at the goal: it needs input to half a
-        // filter length beyond.
-        int64_t ahead = int64_t(double(n) * double(so.rs.step) / 4294967296.0) - so.rs.taps / 2;
-        render_to(goal - ahead);
-        int16_t skip[1024];
-        while (pull(skip, 1024) == 1024) {
+        so.lag_count = 0;
+        size_t fit = outputs_within(goal - headroom - so.sc.pos);
+        if (fit > n) {
+            size_t skip = fit - n;
+            render_to(so.sc.pos + int64_t(resampler_needed(so.rs, skip)));
+            int16_t scratch[1024];
+            while (skip > 0) skip -= pull(scratch, std::min<size_t>(skip, 1024));
         }
     }
-    // Render what this callback plays. It may reach past the present when callbacks bunch
-    // up, as they do when a device fills its buffers at the start (writes for that stretch
-    // then come late): a late note is better than a gap. But by no more than four buffers or
-    // 40 ms, whichever is more; beyond that the machine is not giving time and the rest of the
-    // buffer holds the last sample.
-    int64_t end = so.sc.pos + int64_t(resampler_needed(so.rs, n));
-    int64_t limit = present + std::max(4 * int64_t(so.frames), catch_up_limit * 2 / 5);
-    render_to(std::min(end, limit));
-    size_t got = pull(out, n);
-    if (got > 0) so.last = out[got - 1];
-    if (got < n) {
-        std::fill(out + got, out + n, so.last);
+    // What this callback can play without rendering past the goal. Writes stamped at or after
+    // (present - latency) then always land on their own sample.
+    size_t fit = std::min(n, outputs_within(goal - so.sc.pos));
+    size_t lead = 0; // silence before the sound, while nothing has been heard yet
+    if (!so.heard && now < so.started_at + startup_ns) {
+        // Start-up: callbacks in a burst, or machine time not yet past the latency. Play
+        // silence first and keep the chip's sound on its target, headroom included.
+        fit = std::min(n, outputs_within(goal - headroom - so.sc.pos));
+        lead = n - fit;
+        std::fill(out, out + lead, int16_t(0));
+    }
+    render_to(so.sc.pos + int64_t(resampler_needed(so.rs, fit)));
+    size_t got = pull(out + lead, fit);
+    for (size_t i = lead; i < lead + got && !so.heard; i++) so.heard = out[i] != 0;
+    if (lead + got > 0) so.last = out[lead + got - 1];
+    if (lead + got < n) {
+        // The device asked for more than has happened: hold the last sample, a gap.
+        std::fill(out + lead + got, out + n, so.last);
         note_underrun();
     }
-    // Keep the lag near its target: a device clock that runs fast or slow against machine
-    // time would otherwise let it creep.
-    int64_t played = so.sc.pos - so.rs.taps / 2; // the time of the last output, in samples
-    so.lag_error += (double(played - goal) - so.lag_error) * 0.05;
-    double excess = 0;
-    if (so.lag_error > deadband) excess = so.lag_error - deadband;
-    if (so.lag_error < -deadband) excess = so.lag_error + deadband;
-    so.drift_ppm = std::clamp(-excess * ppm_per_sample, -max_ppm, max_ppm);
-    resampler_set_drift(so.rs, so.drift_ppm);
+    if (got > 0) steer(goal - so.sc.pos);
     publish_stats();
+}
+
+int64_t sound_live_delay_ns(int rate, int latency_ms) {
+    static Resampler rs;
+    if (!resampler_init(rs, rate)) return 0;
+    double samples = double(headroom) + rs.taps / 2 + 0.5;
+    return int64_t(std::max(0, latency_ms)) * 1000000 +
+           std::llround(samples * 1e9 / opl2_sample_rate);
 }
 
 SoundStats sound_stats() {

@@ -8,14 +8,20 @@
 // produced at or after t; so writes more than a sample period (20.1 us) apart land on different
 // samples, and a key-off followed 35 us later by a key-on restarts the note, as on the real bus.
 //
-// Live. The audio callback renders the chip up to the present machine time minus a small
-// latency (default 5 ms) and resamples just what the device asks for. A gentle drift correction
-// (10 ppm per sample of lag error beyond 2 ms, at most 5000 ppm) keeps the chip
-// following machine time when the device clock runs slightly fast or slow, so timing never
-// depends on the audio buffer size. When callbacks bunch up (a device filling its buffers) the
-// chip may run up to 40 ms past the present rather than leave a gap; writes that arrive after
-// their sample was made are applied at once and counted as late. Only when even that is not
-// enough (machine time not advancing) is the rest of a buffer padded, counted as an underrun.
+// Live. The audio callback renders the chip up to at most the present machine time minus a
+// small latency (default 5 ms), never beyond, so a write stamped no earlier than that always
+// lands on its own sample. It keeps 1 ms of headroom behind that point, so that a callback
+// coming earlier than the ones before still finds its sound made. The sound handed out at the
+// end of a callback is that of sound_live_delay_ns() before the present: the latency, the
+// headroom and the resampler's look-ahead of half a filter length.
+// A drift correction (20 ppm per sample of error beyond 2 samples, at most 5000 ppm) keeps the
+// least lag of the last quarter second of callbacks at the headroom, when the device clock runs
+// slightly fast or slow against machine time; timing never depends on the audio buffer size.
+// The first callback skips ahead to that target, wherever machine time is. At the start (until
+// a sound other than silence is played, at most a quarter second), a callback that asks for more
+// than there is (a device filling its buffers, or machine time not yet past the latency) is given
+// silence first; later the rest of the buffer holds the last sample, counted as an underrun. So is
+// a skip ahead when the audio thread was held up for more than 100 ms (or four buffers).
 //
 // Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
 // and sound_offline_take hands out the output. It is the same chain with an ideal device clock,
@@ -51,6 +57,8 @@ void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end
 constexpr int sound_default_rate = 48000;
 constexpr int sound_default_frames = 512;
 constexpr int sound_default_latency_ms = 5;
+// Live: chip samples (1 ms) kept in hand behind present - latency.
+constexpr int64_t sound_live_headroom = 50;
 
 // Present machine time, in nanoseconds. Called on the audio thread: it must be safe there.
 using SoundClock = int64_t (*)();
@@ -92,6 +100,10 @@ struct SoundStats {
     double drift_ppm = 0;     // current drift correction
 };
 SoundStats sound_stats();
+
+// Live: how long before the present the sound at the end of a callback was made, with the
+// chain opened at `rate` Hz and `latency_ms`, when it runs on its target.
+int64_t sound_live_delay_ns(int rate, int latency_ms = sound_default_latency_ms);
 
 // Live, for tests and tools: runs one device callback by hand (fills `frames` samples).
 void sound_live_pull(int16_t *out, int frames);

@@ -142,10 +142,7 @@ KeyLatencyFigures measure_key_latency(const KeyLatencySetup &s) {
     const int64_t hold_ns = int64_t(s.extra_buffers) * n * 1000000000 / s.rate;
     std::vector<int16_t> block(static_cast<size_t>(n));
 
-    // The device starts, then the tracker sets the chip up. Not in the first few milliseconds
-    // of machine time: the chain would begin ahead of its latency there and stay a little
-    // ahead for a while (its lag correction leaves 2 ms uncorrected).
-    idle_until(std::max<int64_t>(machine_time_ns(), 100000000) + 1000000);
+    // The device starts, then the tracker sets the chip up.
     const int64_t t0 = machine_time_ns();
     int64_t next = 0; // index of the next callback
     sound_open_manual(s.rate, n, clock_present_ns, s.chain_latency_ms);

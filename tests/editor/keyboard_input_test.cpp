@@ -6,6 +6,7 @@
 #include "editor/main_program.h"
 #include "editor_fixture.h"
 #include "engine/playback.h"
+#include "engine/song_model.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
@@ -127,6 +128,22 @@ TEST_F(Keyboard, ReadKey2ReturnsTheWaitingKey) {
     keyboard_push_key(0x48, true, false);
     EXPECT_EQ(ReadKey2(), 0);
     EXPECT_EQ(ReadKey(), 0x48);
+    set_intvec(0x1C, old1c);
+}
+
+// The reader looks for a key only after a tick has passed, also when one is already waiting,
+// so every key it reads advances the playing time's tick count.
+TEST_F(Keyboard, ReadKey2WaitsOneTickEvenWithAKeyWaiting) {
+    InterruptHandler old1c = get_intvec(0x1C);
+    set_intvec(0x1C, New08);
+    first_int09 = 0;
+    keyboard_push_key(0x11, false, true);
+    keyboard_push_key(0x11, false, false);
+    deliver();
+    ASSERT_TRUE(KeyPressed());
+    uint8_t before = playback.time.ticks;
+    EXPECT_EQ(ReadKey2(), 'w');
+    EXPECT_EQ(static_cast<uint8_t>(playback.time.ticks - before), 1);
     set_intvec(0x1C, old1c);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "tools/key_latency.h"
 
 #include "platform/platform.h"
+#include "platform/sound_out.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,9 @@ TEST(KeyLatency, NoteKeySoundsWithin20msAtTheDefaultBuffer) {
 }
 
 TEST(KeyLatency, FollowsTheBufferAndTheDeviceHolding) {
-    // Key to sound is the key-on write, the chain's latency, the buffer being filled and the
-    // buffers the device holds: here within a millisecond of that sum.
+    // Key to sound is the key-on write, the chain's delay (its latency, headroom and the
+    // resampler's look-ahead), the buffer being filled and the buffers the device holds: here
+    // within a millisecond of that sum.
     struct Case {
         int frames, extra_buffers;
     } cases[] = {{256, 0}, {256, 1}, {512, 1}, {1024, 0}};
@@ -46,7 +48,8 @@ TEST(KeyLatency, FollowsTheBufferAndTheDeviceHolding) {
         s.phases = 16;
         KeyLatencyFigures f = measure_key_latency(s);
         std::string what = std::to_string(c.frames) + " frames +" + std::to_string(c.extra_buffers);
-        double expected = f.write_worst_ms + s.chain_latency_ms +
+        double expected = f.write_worst_ms +
+                          double(sound_live_delay_ns(s.rate, s.chain_latency_ms)) / 1e6 +
                           (1 + c.extra_buffers) * c.frames * 1000.0 / s.rate;
         ASSERT_EQ(f.heard, f.presses) << what;
         EXPECT_NEAR(f.worst_ms, expected, 1.0) << what;

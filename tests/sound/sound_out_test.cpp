@@ -161,9 +161,9 @@ TEST(SoundOut, LiveChainOnAnIdealClockPlaysTheOfflineSamples) {
     for (int i = 0; i < 60; i++) {
         sound_live_pull(block.data(), 512);
         uint64_t end = sound_stats().frames; // output index just past this block
-        // Its last sample is the sound of (now - latency).
-        double lag = double(manual_clock_ns) / 1e9 - 0.005 - double(end - 1) / 48000;
-        EXPECT_NEAR(lag, 0, 0.0005) << "callback " << i;
+        // Its last sample is the sound of (now - sound_live_delay_ns).
+        double lag = double(manual_clock_ns) / 1e9 - double(end - 1) / 48000;
+        EXPECT_NEAR(lag, double(sound_live_delay_ns(48000)) / 1e9, 0.00005) << "callback " << i;
         ASSERT_LE(end, offline.size());
         EXPECT_TRUE(
             std::equal(block.begin(), block.end(), offline.begin() + std::ptrdiff_t(end - 512)))
@@ -213,27 +213,28 @@ TEST(SoundOut, LiveChainFollowsMachineTimeWhenTheDeviceClockDrifts) {
         std::vector<int16_t> block(512);
         double period_ns = 512 * 1e9 / 48000 / (1 + c.device_ppm * 1e-6);
         double clock = double(manual_clock_ns);
-        double worst_lag = 0, prev_lag = 0;
+        double worst_lag = 0;
+        int64_t least_lag = INT64_MAX;
         for (int i = 0; i < c.start_burst; i++) sound_live_pull(block.data(), 512);
         for (int i = 0; i < 3000; i++) { // half a minute
             sound_live_pull(block.data(), 512);
-            // Chip time of the sound just handed out (output frames no longer run at exactly
-            // 48000 per second of machine time, the chip does).
-            double played = double(sound_stats().chip_samples) / opl2_sample_rate - 0.0008;
-            double lag = double(manual_clock_ns) / 1e9 - 0.005 - played;
-            // With pairs, the lag swings by a buffer between the two; their mean is what the
-            // chain keeps steady.
-            double mean = c.pairs ? (lag + prev_lag) / 2 : lag;
-            prev_lag = lag;
+            // Chip samples rendered short of present - latency: never fewer than none.
+            int64_t lag =
+                opl2_samples_before(manual_clock_ns - 5000000) - sound_stats().chip_samples;
+            least_lag = std::min(least_lag, lag);
+            // With pairs, the first of the two leaves a buffer more; the second is the one the
+            // chain keeps on its target.
             if (i > 1500 && !(c.pairs && i % 2 == 0))
-                worst_lag = std::max(worst_lag, std::abs(mean));
+                worst_lag = std::max(worst_lag, std::abs(double(lag - sound_live_headroom)) /
+                                                    opl2_sample_rate);
             clock += c.pairs ? (i % 2 ? 2 * period_ns : 0) : period_ns;
             manual_clock_ns = int64_t(clock);
         }
+        EXPECT_GE(least_lag, 0) << what;
         SoundStats st = sound_stats();
         sound_close();
         EXPECT_EQ(st.underruns, 0u) << what;
-        EXPECT_LT(worst_lag, 0.004) << what; // within 4 ms of its target
+        EXPECT_LT(worst_lag, 0.0005) << what; // within 0.5 ms of its target
         if (c.device_ppm != 0 && !c.pairs) {
             EXPECT_NE(st.drift_ppm, 0.0) << what;
         }
