@@ -70,7 +70,7 @@ void write_at(int x, int y, std::string_view s) {
 
 std::string two_digits(unsigned v) {
     if (v == 0) return "00";
-    if (v < 10) return "0" + std::to_string(v);
+    if (v < 10) return std::string{'0', static_cast<char>('0' + v)};
     return std::to_string(v).substr(0, 2);
 }
 } // namespace

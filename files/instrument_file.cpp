@@ -86,7 +86,7 @@ std::vector<uint8_t> instrument_file_image() {
     }
     uint8_t name[16];
     name_bytes(name);
-    image.insert(image.end(), name, name + 16);
+    for (uint8_t b : name) image.push_back(b);
     if (s != 0) {
         image.push_back(static_cast<uint8_t>(lsize));
         for (int i = 0; i < lsize; ++i) {

@@ -74,10 +74,18 @@ void show_window() {
     };
     TextColor(7);
     TextBackground(0);
-    write_at(1, 1, "\xDA" + kH + " Instrument maker " + repeat(kH, 32) + "\xBF");
+    std::string top = "\xDA";
+    top += kH;
+    top += " Instrument maker ";
+    top += repeat(kH, 32);
+    top += "\xBF";
+    write_at(1, 1, top);
     int y = 2;
     for (const char *r : rows) write_at(1, y++, window_line(r));
-    write_at(1, 24, "\xC0" + repeat(kH, 51) + "\xD9");
+    std::string bottom = "\xC0";
+    bottom += repeat(kH, 51);
+    bottom += "\xD9";
+    write_at(1, 24, bottom);
 }
 
 void show(int field_pos) {
