@@ -95,6 +95,21 @@ TEST_F(ArpeggioList, AJumpTargetIsAlwaysAValue) {
     EXPECT_EQ(channel_acurpos[0], 7);
 }
 
+// A jump to position 0 goes there: position 0 plays as a step of its own and the list goes
+// on at position 1.
+TEST_F(ArpeggioList, AJumpToPositionZeroPlaysItsStep) {
+    step(0, 0, 7);
+    step(1, 0, 12);
+    step(2, 254, 0);
+    play_list(1, 1);
+    Lines t = only(play_ticks(4), {0xA0, 0xB0});
+    EXPECT_EQ(t, (Lines{"0 A0 57", "0 B0 31", "0 B0 35", // C-4, then C-5
+                        "1 A0 02", "1 B0 32",            // the jump: G-4 from position 0
+                        "2 A0 57", "2 B0 35",            // position 1 again
+                        "3 A0 02", "3 B0 32"}));
+    EXPECT_EQ(channel_acurpos[0], 1);
+}
+
 TEST_F(ArpeggioList, StepsKeepTheRunningSlide) {
     step(1, 0, 0);
     step(2, 0, 12);
