@@ -4,12 +4,15 @@
 // keeps clear of what the player does differently: every voice on, every voice's first cell
 // names an instrument (the player starts the levels at 0, the tracker at 63), the master
 // volume stays, and the instruments' register values are such that the tracker's silencing of
-// all voices before play leaves nothing to skip that the player would write.
+// all voices before play leaves nothing to skip that the player would write. The same song
+// with its rows after the first filled at random from a few seeds reaches what a hand-made
+// song does not (notes on top of the range, zero parameters, effects on every voice).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +112,27 @@ void build_song() {
     for (bool &on : channel_active) on = true;
 }
 
+// The three patterns after row 0 filled at random from a seed: about a third of the cells hold
+// something, notes with and without instruments, every effect with any parameter (speeds
+// only up to 40, jumps and breaks rare enough that most rows get played).
+void fill_random(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int p = 0; p < 3; ++p)
+        for (int row = 1; row < 64; ++row)
+            for (int c = 0; c < 9; ++c) {
+                if (pick(3) != 0) {
+                    set(p, row, c, 0, 0);
+                    continue;
+                }
+                int e = pick(16);
+                if ((e == 0xB || e == 0xD) && pick(4) != 0) e = 0xA;
+                int note = pick(2) != 0 ? pick(97) : 0;
+                int ins = pick(3) == 0 ? 1 + pick(5) : 0;
+                set(p, row, c, note, ins, e, e == 0xF ? 1 + pick(40) : pick(256));
+            }
+}
+
 // What play_pattern does as it starts a pattern: the pattern into work_pattern, from row
 // break_pos, no jump pending.
 void start_pattern(int p) {
@@ -178,22 +202,31 @@ Lines player_trace(const std::string &song) {
         if (std::stoi(lines[k]) < kTicks) out.push_back(lines[k]);
     return out;
 }
-} // namespace
 
-TEST(CrossCheck, BothEnginesWriteTheSameToTheChip) {
-    // The headless machine's script only lets machine time pass, for as long as play needs.
+// The headless machine, started once for all the songs of this file; its script only lets
+// machine time pass, for as long as play needs.
+void start_machine() {
+    static bool started = false;
+    if (started) return;
     std::string script = temp("script.txt");
-    std::ofstream(script) << "wait 3600000\n";
+    std::ofstream(script) << "wait 36000000\n";
     PlatformOptions options;
     options.headless = true;
     options.script = script;
     ASSERT_TRUE(platform_start(options));
     heap_set_budget(kDefaultHeapBudget);
+    started = true;
+}
+
+// Builds the song (with random cells when seeded), saves it, and compares the two traces.
+void compare_engines(unsigned seed) {
+    start_machine();
     mainvol = 64;
     init_adlib_first();
     clear_instruments();
     Init_Patterns();
     build_song();
+    if (seed != 0) fill_random(seed);
     std::string song = temp("song.vm2");
     ASSERT_EQ(write_song_file(song), SongSaveStatus::ok);
 
@@ -207,4 +240,16 @@ TEST(CrossCheck, BothEnginesWriteTheSameToTheChip) {
                                  << (k < tracker.size() ? tracker[k] : "(end)") << ", player "
                                  << (k < player.size() ? player[k] : "(end)");
     EXPECT_EQ(tracker.size(), player.size());
+}
+} // namespace
+
+TEST(CrossCheck, BothEnginesWriteTheSameToTheChip) {
+    compare_engines(0);
+}
+
+TEST(CrossCheck, BothEnginesAgreeOnRandomSongs) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        compare_engines(seed);
+    }
 }
