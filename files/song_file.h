@@ -4,6 +4,7 @@
 // the user: they return a status, and the save and load commands show its message.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -73,3 +74,8 @@ enum class SongLoadStatus {
 // blocks are allocated keeps the patterns read so far (PattCount says how many, at least the
 // caller's pattern 0 then comes from the load command) and gives out_of_memory.
 SongLoadStatus load_version_9(std::istream &in);
+
+// The last step of every song reader: allocates the blocks of patterns 0 .. count - 1 one after
+// the other, lets `fill` write each, and copies pattern 0 into work_pattern. Running out of heap
+// keeps the patterns made so far and gives out_of_memory.
+SongLoadStatus fill_pattern_blocks(int count, const std::function<void(int, pattern &)> &fill);

@@ -56,6 +56,17 @@ SongLoadStatus load_version_9(std::istream &in) {
     std::memcpy(arpeggio, at(sf_arpeggio), 256);
     std::memcpy(acommands, at(sf_acommands), 256);
 
+    return fill_pattern_blocks(count, [&](int t, pattern &block) {
+        for (int c = 0; c < 9; ++c) {
+            uint8_t k = trackorder[9 * t + c];
+            for (int row = 0; row < 64; ++row)
+                block[row][c] =
+                    k == 0 ? data_type{} : unpack_cell(pool + sf_track_size * (k - 1) + 3 * row);
+        }
+    });
+}
+
+SongLoadStatus fill_pattern_blocks(int count, const std::function<void(int, pattern &)> &fill) {
     SongLoadStatus status = SongLoadStatus::ok;
     PattCount = 0;
     for (int t = 0; t < count; ++t) {
@@ -66,12 +77,7 @@ SongLoadStatus load_version_9(std::istream &in) {
         }
         patterns[t] = block;
         PattCount = static_cast<uint16_t>(t + 1);
-        for (int c = 0; c < 9; ++c) {
-            uint8_t k = trackorder[9 * t + c];
-            for (int row = 0; row < 64; ++row)
-                (*block)[row][c] =
-                    k == 0 ? data_type{} : unpack_cell(pool + sf_track_size * (k - 1) + 3 * row);
-        }
+        fill(t, *block);
     }
     if (PattCount > 0)
         std::memcpy(work_pattern, patterns[0], sizeof(pattern));

@@ -112,24 +112,10 @@ SongLoadStatus read_layout(const OldLayout &l, std::istream &in) {
         std::memset(acommands, 0, 256);
     }
 
-    SongLoadStatus status = SongLoadStatus::ok;
-    PattCount = 0;
-    for (int t = 0; t < count; ++t) {
-        auto *block = static_cast<pptr>(heap_alloc(sizeof(pattern)));
-        if (block == nullptr) {
-            status = SongLoadStatus::out_of_memory;
-            break;
-        }
-        patterns[t] = block;
-        PattCount = static_cast<uint16_t>(t + 1);
+    return fill_pattern_blocks(count, [&](int t, pattern &block) {
         for (int row = 0; row < 64; ++row)
-            for (int ch = 0; ch < 9; ++ch) (*block)[row][ch] = cell_at(cells, l, t, row, ch);
-    }
-    if (PattCount > 0)
-        std::memcpy(work_pattern, patterns[0], sizeof(pattern));
-    else
-        std::memset(work_pattern, 0, sizeof(pattern));
-    return status;
+            for (int ch = 0; ch < 9; ++ch) block[row][ch] = cell_at(cells, l, t, row, ch);
+    });
 }
 
 // Version 8 is read by the version 9 reader with the voice mask put in: all voices on.
