@@ -66,6 +66,10 @@ struct StartCase {
     bool no_chip_message;
 };
 
+void PrintTo(const StartCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class StartupPaths : public testing::TestWithParam<StartCase> {};
 
 TEST_P(StartupPaths, OverrideOnlyAsFirstArgument) {
