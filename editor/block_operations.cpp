@@ -6,7 +6,6 @@
 
 uint16_t csline, cschannel;
 uint16_t celine, cechannel;
-uint8_t copyflag;
 
 namespace {
 bool block_valid() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "editor/keyboard_input.h"
+#include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/text_mode.h"

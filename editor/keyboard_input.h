@@ -3,9 +3,8 @@
 // reader that waits one timer tick between looks.
 #include <cstdint>
 
-extern volatile uint8_t key_condition_table[131]; // 0..127 held keys, 128 last scan code
-extern uint8_t first_int09;                       // 1: swallow the next keyboard event
-extern uint16_t keyboard_shift;                   // semitones added to note keys, 0..84
+// key_condition_table and keyboard_shift, which this handler keeps, are in engine/song_model.h.
+extern uint8_t first_int09; // 1: swallow the next keyboard event
 
 void int_09h();
 uint16_t translate_char(char c);

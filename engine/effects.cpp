@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/chip_driver.h"
-#include "engine/display_hooks.h"
 #include "engine/playback.h"
+#include "engine/playback_hooks.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
@@ -185,7 +185,7 @@ void effect_set_speed(int ch, uint8_t p) {
         Set_BPM(static_cast<uint16_t>(Current_BPM + 3));
     }
     channel_eff[ch] = 0;
-    display_hooks.show_bpm();
+    playback_hooks.show_bpm();
 }
 
 void run_effect(int ch, uint8_t e, uint8_t p) {

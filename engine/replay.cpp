@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/chip_driver.h"
-#include "engine/display_hooks.h"
 #include "engine/effects.h"
+#include "engine/playback_hooks.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 #include "platform/vga.h"
@@ -96,7 +96,7 @@ void diagnostic_line() {
     }
     if (sum > maxouts[9]) maxouts[9] = static_cast<uint16_t>(sum);
     put_number(3, 32, 12, maxouts[9], 3);
-    display_hooks.position_cursor();
+    playback_hooks.position_cursor();
 }
 
 // End of a pattern or a break: the next order position and its start row.
@@ -112,7 +112,7 @@ void next_pattern() {
     l = break_pos;
     Current_line = l;
     load_order_pattern(play_ptr);
-    display_hooks.show_page(l);
+    playback_hooks.show_page(l);
     pattern_break = false;
     pattern_ended = true;
 }

@@ -3,6 +3,7 @@
 // directories (songs, instruments, modules), and making them current.
 #include <string>
 
+extern std::string workdir;        // the directory current at start-up, where VEMO.cfg lives
 extern std::string directories[3]; // the settings as shown and stored, 50 characters at most
 extern std::string songdir, insdir, moddir; // the directories in use; "" = the current one
 

@@ -12,8 +12,5 @@ void clear_channel();
 void clear_order();
 void clear_patterns();
 void clear_all();
-// The protocol between work_pattern and the blocks.
-void store_work_pattern(); // work_pattern -> block of Current_pattern
-void load_work_pattern();  // block of Current_pattern -> work_pattern
 // Releases the block of slot n and empties the slot.
 void free_pattern(int n);

@@ -1,5 +1,10 @@
 #pragma once
 // Saving and loading the song from the main key table.
+#include <string>
+
+// The name offered at the "Filename: " prompt: the song file last loaded, saved or imported.
+extern std::string savename;
+
 void Save_Song();
 void Load_Song();
 // True when every cell of work_pattern is empty.

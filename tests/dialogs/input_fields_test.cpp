@@ -4,6 +4,7 @@
 #include "dialogs_support.h"
 #include "editor/input_fields.h"
 #include "editor/keyboard_input.h"
+#include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 

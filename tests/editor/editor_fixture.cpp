@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor/block_operations.h"
+#include "editor/install_hooks.h"
 #include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
@@ -35,6 +36,7 @@ void Editor::TearDown() {
 }
 
 void Editor::reset(int64_t heap) {
+    install_editor_hooks();
     // The blocks of the previous test belong to the heap that is reset here.
     for (auto &p : patterns) p = nullptr;
     heap_set_budget(heap);

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "engine/chip_driver.h"
-#include "engine/display_hooks.h"
 #include "engine/playback.h"
+#include "engine/playback_hooks.h"
 #include "engine/replay.h"
 #include "platform/machine.h"
 #include "platform/platform.h"

@@ -3,6 +3,7 @@
 
 #include "editor/main_program.h"
 #include "engine/song_model.h"
+#include "files/song_commands.h"
 #include "files/song_load.h"
 #include "files_test_support.h"
 #include "platform/machine.h"

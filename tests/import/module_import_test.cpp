@@ -12,6 +12,7 @@
 #include "files/config_file.h"
 #include "files/module_import.h"
 #include "files/pattern_store.h"
+#include "files/song_commands.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 
