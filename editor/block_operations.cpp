@@ -4,6 +4,8 @@
 #include "editor/main_screen.h"
 #include "engine/song_model.h"
 
+namespace vemo {
+
 uint16_t csline, cschannel;
 uint16_t celine, cechannel;
 
@@ -75,3 +77,5 @@ void paste_instrument_block() {
 void paste_command_block() {
     paste(PasteWhat::commands);
 }
+
+} // namespace vemo

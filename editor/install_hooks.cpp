@@ -8,6 +8,8 @@
 #include "engine/song_model.h"
 #include "screen/editor_hooks.h"
 
+namespace vemo {
+
 namespace {
 bool key_held(uint8_t scan) {
     return scan < 128 && key_condition_table[scan] == 1;
@@ -22,3 +24,5 @@ void install_editor_hooks() {
                     myread3,    show_top,   show_page,      clearline, position_cursor,  show_bpm,
                     show_order, show_shift, hilite,         lolite};
 }
+
+} // namespace vemo

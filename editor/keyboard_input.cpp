@@ -9,6 +9,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
+namespace vemo {
+
 uint8_t first_int09;
 
 namespace {
@@ -141,3 +143,5 @@ char ReadKey2() {
 void cursor_off() {
     GotoXY(80, 19);
 }
+
+} // namespace vemo

@@ -3,6 +3,8 @@
 // reader that waits one timer tick between looks.
 #include <cstdint>
 
+namespace vemo {
+
 // key_condition_table and keyboard_shift, which this handler keeps, are in engine/song_model.h.
 extern uint8_t first_int09; // 1: swallow the next keyboard event
 
@@ -12,3 +14,5 @@ char ReadKey2();
 void cursor_off();
 // The note-key table: value 1..33 of the key with this scan code, 0 for no note key.
 uint8_t note_key_value(uint8_t scan);
+
+} // namespace vemo

@@ -25,6 +25,8 @@
 #include "screen/text_mode.h"
 #include "screen/title_page.h"
 
+namespace vemo {
+
 bool override;
 bool edit = true;
 bool debug;
@@ -253,3 +255,5 @@ int vemo_main(int argc, char **argv) {
     main_loop();
     machine_halt(0);
 }
+
+} // namespace vemo

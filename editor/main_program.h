@@ -5,6 +5,8 @@
 
 #include "platform/machine.h"
 
+namespace vemo {
+
 extern bool override; // "-o"/"-O": start without a detected chip
 extern bool edit;     // edit mode (true) or jam mode
 extern bool debug;    // the debug display (32 rows)
@@ -23,3 +25,5 @@ void color(uint8_t n, uint8_t c);
 void empty_ret();
 // Waits Current_BPM div 20 timer ticks: the rate at which held tempo keys act.
 void key_pause();
+
+} // namespace vemo

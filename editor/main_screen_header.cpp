@@ -11,6 +11,8 @@
 #include "platform/console.h"
 #include "platform/heap.h"
 
+namespace vemo {
+
 namespace {
 constexpr const char *kTemplateRow1 =
     "Pattern [@O]rder   0:  0    [@P]lay Song        [@L]oad     [^L]oad Amiga    Cle[@A]r     ";
@@ -259,3 +261,5 @@ void show_top() {
     position_cursor();
     on();
 }
+
+} // namespace vemo

@@ -9,6 +9,8 @@
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 
+namespace vemo {
+
 void spec_arpeggio(int ch) {
     if (channel_acurpos[ch] == 0) return;
     channel_acursp[ch] = static_cast<int8_t>(channel_acursp[ch] - 1);
@@ -52,3 +54,5 @@ void spec_arpeggio(int ch) {
     channel_acursp[ch] = static_cast<int8_t>(channel_aspeed[ch]);
     channel_acurpos[ch] = static_cast<uint8_t>(k + 1); // after 255 the list ends
 }
+
+} // namespace vemo

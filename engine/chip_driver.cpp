@@ -3,6 +3,8 @@
 #include "engine/song_model.h"
 #include "platform/machine.h"
 
+namespace vemo {
+
 // The settling reads only spend bus time; their values do not matter.
 void waitshort(uint16_t p) {
     for (int i = 0; i < 6; ++i) port_in(p);
@@ -125,3 +127,5 @@ void init_outs() {
 void init_max() {
     for (uint16_t &m : maxouts) m = 0;
 }
+
+} // namespace vemo

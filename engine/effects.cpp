@@ -9,6 +9,8 @@
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 
+namespace vemo {
+
 namespace {
 uint8_t reg(int base, int offset) {
     return static_cast<uint8_t>(base + offset);
@@ -233,3 +235,5 @@ void run_effect(int ch, uint8_t e, uint8_t p) {
         break; // 7, 9, E: nothing
     }
 }
+
+} // namespace vemo

@@ -10,6 +10,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
+namespace vemo {
+
 namespace {
 // A key check that does not wait: the tick cycle keeps its own pace (fast forward runs
 // between the timer ticks). In slow motion the console's check, which idles until the next
@@ -130,3 +132,5 @@ void play_song() {
     playback_hooks.show_page(Current_line);
     clear_all_voices();
 }
+
+} // namespace vemo

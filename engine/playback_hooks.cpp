@@ -1,5 +1,7 @@
 #include "engine/playback_hooks.h"
 
+namespace vemo {
+
 namespace {
 void no_page(int) {}
 void nothing() {}
@@ -16,3 +18,5 @@ PlaybackHooks playback_hooks = kNoHooks;
 void reset_playback_hooks() {
     playback_hooks = kNoHooks;
 }
+
+} // namespace vemo

@@ -7,6 +7,8 @@
 // offline rendering).
 #include <cstdint>
 
+namespace vemo {
+
 struct PlaybackHooks {
     void (*show_page)(int l);       // pattern view redrawn centred on row l
     void (*show_bpm)();             // tempo field of the header
@@ -25,3 +27,5 @@ extern PlaybackHooks playback_hooks;
 
 // Every entry back to doing nothing.
 void reset_playback_hooks();
+
+} // namespace vemo

@@ -6,6 +6,8 @@
 #include "engine/song_model.h"
 #include "platform/machine.h"
 
+namespace vemo {
+
 void New08() {
     timer_flag = 1;
     port_out(0x20, 0x20);
@@ -38,3 +40,5 @@ void do_time() {
     }
     playback_hooks.show_time();
 }
+
+} // namespace vemo

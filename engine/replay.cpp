@@ -10,6 +10,8 @@
 #include "engine/voice_control.h"
 #include "platform/vga.h"
 
+namespace vemo {
+
 int song_length() {
     if (PLength < 1) return 1;
     return PLength > 128 ? 128 : PLength;
@@ -142,3 +144,5 @@ void play_line() {
     }
     Current_Chan = caller_chan;
 }
+
+} // namespace vemo

@@ -1,5 +1,7 @@
 #include "engine/song_model.h"
 
+namespace vemo {
+
 pptr patterns[kMaxPatterns];
 uint16_t PattCount;
 pattern work_pattern;
@@ -137,3 +139,5 @@ void load_work_pattern() {
     else
         std::memset(work_pattern, 0, sizeof(pattern));
 }
+
+} // namespace vemo

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vemo {
+
 // A string of at most N characters with its length byte in front, as stored in files.
 template <int N> struct PascalString {
     uint8_t length = 0;
@@ -149,3 +151,5 @@ void load_work_pattern();  // block of Current_pattern -> work_pattern
 
 void clear_arp();
 void clear_instruments();
+
+} // namespace vemo

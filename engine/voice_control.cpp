@@ -4,6 +4,8 @@
 #include "engine/song_model.h"
 #include "platform/machine.h"
 
+namespace vemo {
+
 namespace {
 uint8_t op1_of(int ch) {
     return Register_map[ch];
@@ -163,3 +165,5 @@ void my_play(uint8_t n, int ch) {
     channel_note[Current_Chan] = n;
     Play_Note(ch, n);
 }
+
+} // namespace vemo

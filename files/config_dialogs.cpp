@@ -11,6 +11,8 @@
 #include "screen/editor_hooks.h"
 #include "screen/text_mode.h"
 
+namespace vemo {
+
 namespace {
 constexpr int kWidth = 71;
 constexpr int kSettingColumn = 20;
@@ -115,3 +117,5 @@ void Configure() {
     editor_hooks.position_cursor();
     Set_BPM(Current_BPM);
 }
+
+} // namespace vemo

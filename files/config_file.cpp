@@ -10,6 +10,8 @@
 #include "platform/keyboard.h"
 #include "screen/editor_hooks.h"
 
+namespace vemo {
+
 std::string workdir;
 std::string directories[3];
 std::string songdir, insdir, moddir;
@@ -127,3 +129,5 @@ void checkinsdir() {
 void back_to_workdir() {
     dos_chdir(workdir);
 }
+
+} // namespace vemo

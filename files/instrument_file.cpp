@@ -14,6 +14,8 @@
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 
+namespace vemo {
+
 namespace {
 constexpr size_t kRecordAndName = 31; // 15 record bytes, 16 name bytes
 constexpr size_t kOldLayout = 27;     // 11 record bytes, 16 name bytes
@@ -205,3 +207,5 @@ bool LoadIns() {
     back_to_workdir();
     return true;
 }
+
+} // namespace vemo

@@ -19,6 +19,8 @@
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 
+namespace vemo {
+
 namespace {
 constexpr size_t kLengthAt = 950;
 constexpr size_t kOrderAt = 952;
@@ -232,3 +234,5 @@ void Load_amiga() {
     editor_hooks.position_cursor();
     back_to_workdir();
 }
+
+} // namespace vemo

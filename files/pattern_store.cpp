@@ -8,6 +8,8 @@
 #include "platform/keyboard.h"
 #include "screen/editor_hooks.h"
 
+namespace vemo {
+
 void Clear_Pattern(int n) {
     if (n < 0 || n >= kMaxPatterns || patterns[n] == nullptr) return;
     std::memset(patterns[n], 0, sizeof(pattern));
@@ -76,3 +78,5 @@ void clear_all() {
     clear_instruments();
     clear_patterns();
 }
+
+} // namespace vemo

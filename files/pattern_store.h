@@ -3,6 +3,8 @@
 // operations.
 #include <cstdint>
 
+namespace vemo {
+
 constexpr int64_t lomem = 90000; // largest free block at or below which memory is short
 
 void Clear_Pattern(int n);
@@ -14,3 +16,5 @@ void clear_patterns();
 void clear_all();
 // Releases the block of slot n and empties the slot.
 void free_pattern(int n);
+
+} // namespace vemo

@@ -17,6 +17,8 @@
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 
+namespace vemo {
+
 std::string savename;
 
 namespace {
@@ -106,3 +108,5 @@ bool Work_empty() {
         if (p[i] != 0) return false;
     return true;
 }
+
+} // namespace vemo

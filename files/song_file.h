@@ -11,6 +11,8 @@
 
 #include "engine/song_model.h"
 
+namespace vemo {
+
 // Byte offsets of the layout, counted from the start of the file.
 constexpr size_t sf_identifier = 0;   // "Vemo", never checked
 constexpr size_t sf_version = 4;      // 9
@@ -79,3 +81,5 @@ SongLoadStatus load_version_9(std::istream &in);
 // the other, lets `fill` write each, and copies pattern 0 into work_pattern. Running out of heap
 // keeps the patterns made so far and gives out_of_memory.
 SongLoadStatus fill_pattern_blocks(int count, const std::function<void(int, pattern &)> &fill);
+
+} // namespace vemo

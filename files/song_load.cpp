@@ -15,6 +15,8 @@
 #include "platform/platform.h"
 #include "screen/editor_hooks.h"
 
+namespace vemo {
+
 namespace {
 using VersionReader = SongLoadStatus (*)(std::istream &);
 
@@ -138,3 +140,5 @@ std::string song_save_name(const std::string &path) {
 void register_song_load_command() {
     headless_register_command("load", load_command);
 }
+
+} // namespace vemo

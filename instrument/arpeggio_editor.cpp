@@ -8,6 +8,8 @@
 #include "platform/console.h"
 #include "screen/editor_hooks.h"
 
+namespace vemo {
+
 namespace {
 constexpr int kLines = 19;
 
@@ -139,3 +141,5 @@ void edit_arp() {
         show_page(e);
     }
 }
+
+} // namespace vemo

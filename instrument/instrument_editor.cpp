@@ -15,6 +15,8 @@
 #include "platform/machine.h"
 #include "screen/editor_hooks.h"
 
+namespace vemo {
+
 namespace instrument_editor {
 uint8_t note;
 ins_type copy_ins;
@@ -431,3 +433,5 @@ void define_instrument() {
     }
     close_editor();
 }
+
+} // namespace vemo

@@ -8,6 +8,8 @@
 #include "platform/console.h"
 #include "screen/editor_hooks.h"
 
+namespace vemo {
+
 namespace instrument_editor {
 int pos;
 
@@ -165,3 +167,5 @@ void off() {
     editor_hooks.lolite(x, y, l);
 }
 } // namespace instrument_editor
+
+} // namespace vemo

@@ -4,6 +4,8 @@
 
 #include "player/player_state.h"
 
+namespace vemoplay {
+
 namespace {
 SongSlot &slot() {
     return pe.song_slot[pe.current_slot];
@@ -224,3 +226,5 @@ void spec_arpeggio(const SongImage &s, int ch) {
     pe.channel_acursp[ch] = static_cast<int8_t>(pe.channel_aspeed[ch]);
     pe.channel_acurpos[ch] = static_cast<uint8_t>(k + 1); // after 255 the list ends
 }
+
+} // namespace vemoplay

@@ -5,6 +5,8 @@
 #include "player/player_host.h"
 #include "player/player_state.h"
 
+namespace vemoplay {
+
 PlayerEngine pe;
 
 uint8_t img_byte(const SongImage &s, uint32_t offset) {
@@ -265,3 +267,5 @@ PlayerResult player_dispatch(int function, const PlayerArgs &args) {
         return fail();
     }
 }
+
+} // namespace vemoplay

@@ -8,6 +8,8 @@
 #include "platform/opl2/opl2_bus.h"
 #include "player/player_host.h"
 
+namespace vemoplay {
+
 namespace {
 constexpr int64_t kPitHz = 1193180;
 
@@ -225,3 +227,5 @@ int64_t output_sample_count() {
 uint32_t output_timer_divisor() {
     return m.divisor;
 }
+
+} // namespace vemoplay

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vemoplay {
+
 // Back to power-on: chip silent, timer at 18.2 ticks per second with a handler that does
 // nothing on its vector, clock at 0, no trace. `chip_answers` false gives a machine without
 // a chip: status reads FFh and writes go nowhere.
@@ -39,3 +41,5 @@ void output_observe_writes(OutputWriteObserver observer);
 uint64_t output_tick_count();    // timer ticks delivered since output_reset
 int64_t output_sample_count();   // chip samples produced since output_reset
 uint32_t output_timer_divisor(); // 1..65536
+
+} // namespace vemoplay

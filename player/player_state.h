@@ -6,6 +6,8 @@
 #include "player/player_engine.h"
 #include "player/player_host.h"
 
+namespace vemoplay {
+
 // Offsets in a song image (the current song file layout).
 constexpr uint32_t img_instruments = 5;
 constexpr uint32_t img_order = 966;
@@ -115,3 +117,5 @@ extern const uint16_t NoteTab[97];
 extern const uint8_t Register_map[9];
 extern const uint8_t Vibratotab[32];
 extern const uint8_t arpeggio_table[32];
+
+} // namespace vemoplay

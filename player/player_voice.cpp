@@ -5,6 +5,8 @@
 #include "player/player_host.h"
 #include "player/player_state.h"
 
+namespace vemoplay {
+
 namespace {
 constexpr uint16_t kPort = 0x388;
 constexpr uint16_t kData = 0x389;
@@ -231,3 +233,5 @@ void shift_helper(int ch, int s, uint16_t w) {
                                                      ((shifted >> 8) & 0xDF)));
     pe.channel_freq[ch] = shifted;
 }
+
+} // namespace vemoplay

@@ -17,6 +17,8 @@
 #include "player/player_state.h"
 #include "player/terminal.h"
 
+namespace vemoplay {
+
 namespace {
 constexpr size_t kChunk = 8192;
 static_assert(kChunk >= kMaxTickSamples);
@@ -147,3 +149,5 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     }
     return interrupted ? kExitInterrupt : kExitOk;
 }
+
+} // namespace vemoplay

@@ -5,6 +5,8 @@
 
 #include "player/player_engine.h"
 
+namespace vemoplay {
+
 struct RenderOptions {
     std::string wav;      // sound file (WAV, or FLAC by its name); "" for none
     std::string trace;    // chip-write trace; "" for none
@@ -21,3 +23,5 @@ constexpr double kDefaultMaxSeconds = 3600;
 // Plays the image from function 1 to function 10 into the outputs the options name. Returns the
 // program's exit code: 0, or kExitOutput when an output file cannot be written.
 int render_offline(const SongImage &song, const RenderOptions &options);
+
+} // namespace vemoplay

@@ -7,6 +7,8 @@
 
 #include "player/player_state.h"
 
+namespace vemoplay {
+
 ImageLoad load_song_image(const std::string &path, std::vector<uint8_t> &image) {
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return ImageLoad::cannot_open;
@@ -61,3 +63,5 @@ std::string describe_image_damage(const std::vector<uint8_t> &image, size_t file
     }
     return "";
 }
+
+} // namespace vemoplay

@@ -16,6 +16,8 @@
 #include "player/song_image.h"
 #include "player/terminal.h"
 
+using namespace vemoplay;
+
 namespace {
 struct Options {
     std::string file;

@@ -2,6 +2,8 @@
 
 #include "platform/keyboard.h"
 
+namespace vemo {
+
 namespace {
 char console_key() {
     return ReadKey();
@@ -28,3 +30,5 @@ EditorHooks editor_hooks = kStandIns;
 void reset_editor_hooks() {
     editor_hooks = kStandIns;
 }
+
+} // namespace vemo

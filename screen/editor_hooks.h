@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vemo {
+
 struct EditorHooks {
     // Keyboard input.
     char (*ReadKey2)();                 // waits a tick before each look for a key, reads it
@@ -32,3 +34,5 @@ extern EditorHooks editor_hooks;
 
 // Every entry back to its stand-in.
 void reset_editor_hooks();
+
+} // namespace vemo

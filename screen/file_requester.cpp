@@ -12,6 +12,8 @@
 #include "screen/file_list.h"
 #include "screen/window_utils.h"
 
+namespace vemo {
+
 namespace {
 constexpr int kLines = 7;
 constexpr int kFieldWidth = 30; // columns 9..38
@@ -254,3 +256,5 @@ bool FileRequest(std::string path, std::string &filena, bool flag) {
     }
     return result;
 }
+
+} // namespace vemo

@@ -10,6 +10,8 @@
 #include "screen/editor_hooks.h"
 #include "screen/text_mode.h"
 
+namespace vemo {
+
 namespace {
 struct Text {
     int row, column; // 1-based, counted from the left frame
@@ -177,3 +179,5 @@ void Quickhelp() {
     editor_hooks.show_top();
     editor_hooks.show_page(Current_line);
 }
+
+} // namespace vemo

@@ -10,6 +10,8 @@
 #include "files/config_file.h"
 #include "platform/dos.h"
 
+using namespace vemo;
+
 namespace {
 class Config : public InTempDir {
   protected:

@@ -4,6 +4,8 @@
 #include "screen/file_list.h"
 #include "screen/file_requester.h"
 
+using namespace vemo;
+
 namespace {
 class FileRequester : public InTempDir {
   protected:

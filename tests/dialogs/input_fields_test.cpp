@@ -8,6 +8,8 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
+using namespace vemo;
+
 namespace {
 class InputFields : public Dialogs {};
 

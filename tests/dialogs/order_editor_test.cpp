@@ -6,6 +6,8 @@
 #include "editor/order_editor.h"
 #include "engine/song_model.h"
 
+using namespace vemo;
+
 namespace {
 class OrderEditor : public Dialogs {
   protected:

@@ -12,6 +12,8 @@
 #include "files/song_commands.h"
 #include "platform/dos.h"
 
+using namespace vemo;
+
 namespace {
 class SongCommands : public InTempDir {
   protected:

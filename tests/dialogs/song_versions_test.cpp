@@ -12,6 +12,8 @@
 #include "files/song_load.h"
 #include "platform/heap.h"
 
+using namespace vemo;
+
 namespace {
 struct Layout {
     size_t ins_bytes, names, order, pattcount, length, restart, timing, arpeggio, patterns,

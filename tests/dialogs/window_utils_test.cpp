@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace vemo;
+
 namespace {
 class WindowUtils : public Dialogs {};
 

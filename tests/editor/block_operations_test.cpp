@@ -7,6 +7,8 @@
 #include "engine/song_model.h"
 #include "platform/vga.h"
 
+using namespace vemo;
+
 namespace {
 using Blocks = Editor;
 

@@ -20,6 +20,8 @@
 #include "platform/vga.h"
 #include "screen/text_mode.h"
 
+using namespace vemo;
+
 void Editor::SetUpTestSuite() {
     static bool started = false;
     if (started) return;

@@ -14,6 +14,8 @@
 #include "platform/machine.h"
 #include "platform/vga.h"
 
+using namespace vemo;
+
 namespace {
 // The play keys play until a key is pressed: Escape waits in the key buffer for them.
 void queue_stop_key() {

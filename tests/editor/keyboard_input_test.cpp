@@ -10,6 +10,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
+using namespace vemo;
+
 namespace {
 class Keyboard : public Editor {
   protected:

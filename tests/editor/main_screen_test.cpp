@@ -11,6 +11,8 @@
 #include "platform/heap.h"
 #include "platform/vga.h"
 
+using namespace vemo;
+
 namespace {
 using MainScreen = Editor;
 

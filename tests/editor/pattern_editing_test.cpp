@@ -8,6 +8,8 @@
 #include "editor_fixture.h"
 #include "engine/song_model.h"
 
+using namespace vemo;
+
 namespace {
 using PatternEditing = Editor;
 

@@ -6,6 +6,8 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 
+using namespace vemo;
+
 namespace {
 using PatternStore = Editor;
 

@@ -6,6 +6,8 @@
 #include "engine/song_model.h"
 #include "engine_test_support.h"
 
+using namespace vemo;
+
 using Lines = std::vector<std::string>;
 
 namespace {

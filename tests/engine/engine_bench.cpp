@@ -9,6 +9,8 @@
 #include "engine/song_model.h"
 #include "engine_test_support.h"
 
+using namespace vemo;
+
 namespace {
 void busy_song() {
     engine_reset();

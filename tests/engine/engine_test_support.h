@@ -13,12 +13,12 @@
 void engine_reset();
 
 // An FM instrument: multiplier 1, attack F, levels op1 16, op2 0, no arpeggio list.
-extern const ins_type kPlain;
+extern const vemo::ins_type kPlain;
 // The same with levels op1 10 (key scale bits 01) and op2 20 (key scale bits 10).
-extern const ins_type kLevels;
+extern const vemo::ins_type kLevels;
 
 // Test patterns 0..3, given to the song as allocated blocks by engine_reset.
-extern pattern test_patterns[4];
+extern vemo::pattern test_patterns[4];
 void set_cell(int pattern_no, int row, int ch, int note, int ins, int effect, int param);
 // work_pattern := test pattern n (what playback does before it starts a pattern).
 void start_pattern(int n, int row = 0);

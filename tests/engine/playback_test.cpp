@@ -28,6 +28,8 @@
 #include "platform/platform.h"
 #include "platform/sound_out.h"
 
+using namespace vemo;
+
 namespace {
 // The timer hook of these tests: the program's own, then the keys due at this tick.
 int hook_ticks = 0;

@@ -13,6 +13,8 @@
 #include "platform/machine.h"
 #include "platform/vga.h"
 
+using namespace vemo;
+
 using Lines = std::vector<std::string>;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "engine/voice_control.h"
 #include "engine_test_support.h"
 
+using namespace vemo;
+
 using Lines = std::vector<std::string>;
 
 namespace {

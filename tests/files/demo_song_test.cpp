@@ -7,6 +7,8 @@
 #include "files/song_load.h"
 #include "files_test_support.h"
 
+using namespace vemo;
+
 TEST(DemoSong, ExampleIsWhatTheGeneratorWrites) {
     std::string made = temp_path("demo.vm2");
     ASSERT_EQ(std::system((std::string(MAKE_DEMO_SONG_BIN) + " " + made).c_str()), 0);

@@ -13,6 +13,8 @@
 #include "platform/heap.h"
 #include "platform/platform.h"
 
+using namespace vemo;
+
 void fresh_song() {
     static bool started = false;
     if (!started) {

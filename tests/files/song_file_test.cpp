@@ -11,6 +11,8 @@
 #include "files_test_support.h"
 #include "platform/heap.h"
 
+using namespace vemo;
+
 namespace {
 std::vector<uint8_t> image_of_song() {
     std::vector<uint8_t> image;

@@ -8,6 +8,8 @@
 #include "files_test_support.h"
 #include "platform/machine.h"
 
+using namespace vemo;
+
 namespace {
 class SongLoad : public testing::Test {
   protected:

@@ -16,6 +16,8 @@
 #include "platform/dos.h"
 #include "platform/heap.h"
 
+using namespace vemo;
+
 namespace {
 // A module of `count` patterns with the tag and order list given; all entries empty.
 struct Module {

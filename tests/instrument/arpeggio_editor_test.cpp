@@ -3,6 +3,8 @@
 
 #include "keyed_editor.h"
 
+using namespace vemo;
+
 namespace {
 using ArpeggioEditor = KeyedEditor;
 

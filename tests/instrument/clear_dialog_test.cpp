@@ -6,6 +6,8 @@
 #include "files/pattern_store.h"
 #include "keyed_editor.h"
 
+using namespace vemo;
+
 namespace {
 using ClearDialog = KeyedEditor;
 

@@ -13,6 +13,8 @@
 #include "platform/machine.h"
 #include "queued_keys.h"
 
+using namespace vemo;
+
 namespace {
 using namespace instrument_editor;
 

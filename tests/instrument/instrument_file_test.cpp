@@ -12,6 +12,8 @@
 #include "keyed_editor.h"
 #include "platform/dos.h"
 
+using namespace vemo;
+
 namespace {
 using InstrumentFile = KeyedEditor;
 

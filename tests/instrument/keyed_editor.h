@@ -17,11 +17,11 @@ class KeyedEditor : public Editor {
     void SetUp() override {
         Editor::SetUp();
         bios_key_flush();
-        Current_ins = 1;
-        Current_Chan = 0;
+        vemo::Current_ins = 1;
+        vemo::Current_Chan = 0;
         // The key reader waits for the tick flag of the tracker's timer hook.
         old1c = get_intvec(0x1C);
-        set_intvec(0x1C, New08);
+        set_intvec(0x1C, vemo::New08);
     }
     void TearDown() override {
         set_intvec(0x1C, old1c);
@@ -34,11 +34,11 @@ class KeyedEditor : public Editor {
     static void run_keys(const std::string &keys) {
         queue_keys(keys + " alt+z");
         for (;;) {
-            char c = ReadKey2();
+            char c = vemo::ReadKey2();
             bool extended = c == 0;
-            if (extended) c = ReadKey2();
+            if (extended) c = vemo::ReadKey2();
             if (extended && c == 0x2C) break;
-            instrument_editor::handle_key(c, extended);
+            vemo::instrument_editor::handle_key(c, extended);
         }
     }
 };

@@ -26,6 +26,8 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 
+using namespace vemo;
+
 namespace {
 using Lines = std::vector<std::string>;
 constexpr int kTicks = 3000;

@@ -12,6 +12,8 @@
 #include "player/song_image.h"
 #include "player_test_support.h"
 
+using namespace vemoplay;
+
 namespace {
 // A copy of `bytes` in a block of exactly its size.
 struct ExactImage {

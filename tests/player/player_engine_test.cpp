@@ -7,6 +7,8 @@
 #include "player/player_state.h"
 #include "player_test_support.h"
 
+using namespace vemoplay;
+
 namespace {
 using Lines = std::vector<std::string>;
 

@@ -13,6 +13,8 @@
 #include "player/player_state.h"
 #include "player_test_support.h"
 
+using namespace vemoplay;
+
 namespace {
 struct Seen {
     int64_t ns, sample;

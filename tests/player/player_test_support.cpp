@@ -11,6 +11,8 @@
 #include "player/player_output.h"
 #include "player/player_state.h"
 
+using namespace vemoplay;
+
 const std::array<uint8_t, 15> kPlain = {0x00, 0x01, 0x01, 0xF0, 0xF0, 0x00, 0x00, 0,
                                         0,    0x10, 0x00, 0,    0,    0,    0};
 

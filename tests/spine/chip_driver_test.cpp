@@ -13,6 +13,8 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 
+using namespace vemo;
+
 namespace {
 struct Write {
     int reg, val;

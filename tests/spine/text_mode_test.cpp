@@ -9,6 +9,8 @@
 #include "platform/vga.h"
 #include "screen/text_mode.h"
 
+using namespace vemo;
+
 namespace {
 class TextMode : public testing::Test {
   protected:
