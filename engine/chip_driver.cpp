@@ -1,3 +1,4 @@
+// Twin of player/player_voice.cpp (vemoplay's engine); the differences: docs/architecture.md.
 #include "engine/chip_driver.h"
 
 #include "engine/song_model.h"

@@ -1,9 +1,11 @@
+// Twin of player/player_engine.cpp (vemoplay's engine); the differences: docs/architecture.md.
 #include "engine/replay.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/chip_driver.h"
+#include "engine/effect_numbers.h"
 #include "engine/effects.h"
 #include "engine/playback_hooks.h"
 #include "engine/song_model.h"
@@ -54,7 +56,7 @@ void read_cell(int ch) {
     if (note != 0 && valid_instrument(channel_ins[ch])) {
         channel_note[ch] = note;
         channel_note2[ch] = note;
-        if (cell.effect != 3) {
+        if (cell.effect != effect::portamento) {
             ausschlagen(ch, note, channel_ins[ch]);
             Init_Instrument2(ch, channel_ins[ch]);
             channel_vpos[ch] = 0;

@@ -1,3 +1,4 @@
+// Twin of player/player_voice.cpp (vemoplay's engine); the differences: docs/architecture.md.
 #include "engine/voice_control.h"
 
 #include "engine/chip_driver.h"
