@@ -278,7 +278,9 @@ void compare_engines(unsigned seed) {
     }
     chip_set_write_sink(nullptr, nullptr);
     vemoplay::output_observe_writes(nullptr);
-    if (same) EXPECT_GT(writes, 5000u);
+    if (same) {
+        EXPECT_GT(writes, 5000u);
+    }
 }
 } // namespace
 
