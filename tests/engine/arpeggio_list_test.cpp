@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/song_model.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 using namespace vemo;
 

@@ -5,7 +5,7 @@
 
 #include "engine/song_model.h"
 #include "files/song_load.h"
-#include "files_test_support.h"
+#include "tests/support/files_test_support.h"
 
 using namespace vemo;
 

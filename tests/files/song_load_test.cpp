@@ -5,8 +5,8 @@
 #include "engine/song_model.h"
 #include "files/song_commands.h"
 #include "files/song_load.h"
-#include "files_test_support.h"
 #include "platform/machine.h"
+#include "tests/support/files_test_support.h"
 
 using namespace vemo;
 
