@@ -82,7 +82,7 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         return kExitOutput;
     }
     std::string vgm_error;
-    if (!o.vgm.empty() && !vgm_export_begin(o.vgm, o.song_file, vgm_error)) {
+    if (!o.vgm.empty() && !vgm_export_begin(o.vgm, o.file, vgm_error)) {
         std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
         output_trace_end();
         if (wav != nullptr) audio_file_close(wav);

@@ -6,14 +6,14 @@
 #include "player/player_engine.h"
 
 struct RenderOptions {
-    std::string wav;       // sound file (WAV, or FLAC by its name); "" for none
-    std::string trace;     // chip-write trace; "" for none
-    std::string vgm;       // VGM file (gzip-compressed when the name ends in .vgz); "" for none
-    std::string song_file; // the song's file name, which names the track in a VGM file
-    double seconds = 0;    // stop after this much sound; 0: not given
-    int loops = 0;         // stop when the order list has gone round this often; 0: not given
-    int rate = 48000;      // sound file rate: the chip's output resampled as the device plays it
-    bool progress = true;  // a progress bar on standard error (when it is a terminal)
+    std::string wav;      // sound file (WAV, or FLAC by its name); "" for none
+    std::string trace;    // chip-write trace; "" for none
+    std::string vgm;      // VGM file (gzip-compressed when the name ends in .vgz); "" for none
+    std::string file;     // the song file's name: it names the track in a VGM file
+    double seconds = 0;   // stop after this much sound; 0: not given
+    int loops = 0;        // stop when the order list has gone round this often; 0: not given
+    int rate = 48000;     // sound file rate: the chip's output resampled as the device plays it
+    bool progress = true; // a progress bar on standard error (when it is a terminal)
 };
 
 // When neither a length nor a loop count is given, the song plays once round its order list,

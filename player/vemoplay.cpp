@@ -169,7 +169,7 @@ int main(int argc, char **argv) {
                      damage.c_str());
 
     SongImage song{image.data(), file_size};
-    o.render.song_file = o.file;
+    o.render.file = o.file;
     if (!o.render.wav.empty() || !o.render.trace.empty() || !o.render.vgm.empty())
         return render_offline(song, o.render);
     return play_live(song, o);

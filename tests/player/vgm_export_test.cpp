@@ -50,7 +50,7 @@ Render render(const std::vector<uint8_t> &image, RenderOptions o, const std::str
     player_dispatch(Detect_Chip);
     o.vgm = temp_path(name + ".vgm");
     o.trace = temp_path(name + ".txt");
-    o.song_file = name + ".vm2";
+    o.file = name + ".vm2";
     o.progress = false;
     seen.clear();
     output_observe_writes(observe);
