@@ -62,6 +62,8 @@ bool parse(int argc, char **argv, Options &o) {
             o.render.wav = argv[++i];
         } else if (a == "--trace" && has_value) {
             o.render.trace = argv[++i];
+        } else if (a == "--vgm" && has_value) {
+            o.render.vgm = argv[++i];
         } else if (a == "--seconds" && has_value && number(argv[i + 1], v)) {
             o.render.seconds = v;
             ++i;
@@ -169,6 +171,8 @@ int main(int argc, char **argv) {
                      damage.c_str());
 
     SongImage song{image.data(), file_size};
-    if (!o.render.wav.empty() || !o.render.trace.empty()) return render_offline(song, o.render);
+    o.render.file = o.file;
+    if (!o.render.wav.empty() || !o.render.trace.empty() || !o.render.vgm.empty())
+        return render_offline(song, o.render);
     return play_live(song, o);
 }
