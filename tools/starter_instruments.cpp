@@ -8,8 +8,9 @@
 // both operators are heard, as two drawbars. Sustain 15 holds the level after the attack,
 // lower values let Decay take it down by 3 dB a step first; without Sustaining Sound the
 // level keeps falling at the Release rate while the note is held, as a plucked string does.
-// Each Decay or Release step doubles the speed: 1 takes about 20 s for 48 dB, 5 about 1.3 s,
-// 8 about 0.16 s. Scaling makes high notes decay faster, Level Scaling makes them softer.
+// Each Decay or Release step doubles the speed: around C-4, 1 takes about 14 s for 48 dB, 5
+// about 0.9 s, 8 about 0.1 s. Scaling makes high notes decay faster, Level Scaling makes them
+// softer.
 #include "tools/starter_instruments.h"
 
 #include <cstring>
