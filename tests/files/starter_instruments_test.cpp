@@ -22,6 +22,7 @@
 #include "engine/song_model.h"
 #include "engine_test_support.h"
 #include "files/instrument_file.h"
+#include "files/song_file.h"
 #include "platform/chip_port.h"
 #include "platform/machine.h"
 #include "platform/sound_out.h"
@@ -92,6 +93,37 @@ TEST(StarterInstruments, EveryKindIsThereAndNoTwoAreAlike) {
         bool found = false;
         for (const StarterInstrument &ins : all) found |= std::strstr(ins.file, kind) != nullptr;
         EXPECT_TRUE(found) << kind;
+    }
+}
+
+// The tour song holds every instrument as its file does, with its list in the song's table.
+TEST(StarterInstruments, TourSongHoldsEveryInstrument) {
+    std::vector<uint8_t> song =
+        read_bytes(std::string(VEMO_SOURCE_DIR) + "/examples/starter_tour.vm2");
+    ASSERT_GT(song.size(), sf_tracks);
+    EXPECT_EQ(song[sf_version], sf_current_version);
+    const auto &all = starter_instruments();
+    for (size_t k = 0; k < all.size(); ++k) {
+        const StarterInstrument &def = all[k];
+        starter_file_image(def);
+        const uint8_t *record = &song[sf_instruments + inssize * k];
+        for (int b = 0; b < inssize; ++b)
+            if (b != 11) {
+                EXPECT_EQ(record[b], work_instrument[b]) << def.file << " byte " << b;
+            }
+        const uint8_t *name = &song[sf_names + 17 * k];
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(name + 1), std::strlen(def.name)),
+                  def.name);
+        int start = record[11];
+        ASSERT_EQ(start != 0, !def.arp.empty()) << def.file;
+        for (size_t s = 0; s < def.arp.size(); ++s) {
+            uint8_t value = song[sf_arpeggio + start + s];
+            uint8_t command = song[sf_acommands + start + s];
+            EXPECT_EQ(command, def.arp[s].command) << def.file << " step " << s;
+            // Jump targets count from the list's first position in the song's table.
+            EXPECT_EQ(value, command == 254 ? def.arp[s].value + start - 1 : def.arp[s].value)
+                << def.file << " step " << s;
+        }
     }
 }
 
