@@ -12,6 +12,7 @@
 #include "engine/song_model.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "tests/support/headless_machine.h"
 
 using namespace vemo;
 
@@ -41,11 +42,7 @@ template <class F> std::vector<Write> chip_writes(F body) {
 
 class ChipDriver : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        PlatformOptions options;
-        options.headless = true;
-        ASSERT_TRUE(platform_start(options));
-    }
+    static void SetUpTestSuite() { start_headless_machine(); }
     void SetUp() override {
         for (uint8_t &r : register_bypass) r = 0;
         init_outs();

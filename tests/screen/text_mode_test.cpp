@@ -8,18 +8,14 @@
 #include "platform/platform.h"
 #include "platform/vga.h"
 #include "screen/text_mode.h"
+#include "tests/support/headless_machine.h"
 
 using namespace vemo;
 
 namespace {
 class TextMode : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        PlatformOptions options;
-        options.headless = true;
-        ASSERT_TRUE(platform_start(options));
-        ASSERT_TRUE(display_open());
-    }
+    static void SetUpTestSuite() { start_headless_machine(true); }
     void SetUp() override {
         bios_set_video_mode(3);
         inittextmode90();

@@ -19,16 +19,14 @@
 #include "platform/platform.h"
 #include "platform/vga.h"
 #include "screen/text_mode.h"
+#include "tests/support/headless_machine.h"
 
 using namespace vemo;
 
 void Editor::SetUpTestSuite() {
     static bool started = false;
     if (started) return;
-    PlatformOptions options;
-    options.headless = true;
-    ASSERT_TRUE(platform_start(options));
-    ASSERT_TRUE(display_open());
+    start_headless_machine(true);
     set_intvec(0x1C, New08); // the timer hook, as at start-up: playback waits for its ticks
     started = true;
 }

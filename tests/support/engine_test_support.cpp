@@ -13,6 +13,7 @@
 #include "engine/replay.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "tests/support/headless_machine.h"
 
 using namespace vemo;
 
@@ -29,13 +30,7 @@ std::string trace_path(const char *name) {
 } // namespace
 
 void engine_reset() {
-    static bool started = false;
-    if (!started) {
-        PlatformOptions options;
-        options.headless = true;
-        ASSERT_TRUE(platform_start(options));
-        started = true;
-    }
+    start_headless_machine();
     mainvol = 64;
     for (uint8_t &r : register_bypass) r = 0;
     Init_Adlib_HW();

@@ -12,17 +12,12 @@
 #include "files/song_file.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "tests/support/headless_machine.h"
 
 using namespace vemo;
 
 void fresh_song() {
-    static bool started = false;
-    if (!started) {
-        PlatformOptions options;
-        options.headless = true;
-        ASSERT_TRUE(platform_start(options));
-        started = true;
-    }
+    start_headless_machine();
     for (auto &p : patterns) p = nullptr; // the blocks belong to the heap reset here
     heap_set_budget(kDefaultHeapBudget);
     init_adlib_Tables();
