@@ -6,6 +6,7 @@
 
 #include "engine/song_model.h"
 #include "platform/console.h"
+#include "platform/scan_codes.h"
 #include "platform/vga.h"
 #include "screen/editor_hooks.h"
 #include "screen/text_mode.h"
@@ -170,8 +171,8 @@ void Quickhelp() {
         ch = editor_hooks.ReadKey2();
         if (ch == 0) {
             uint8_t scan = static_cast<uint8_t>(editor_hooks.ReadKey2());
-            if (scan == 0x49 && page > 1) --page;
-            if (scan == 0x51 && page < 3) ++page;
+            if (scan == bios_key::pgup && page > 1) --page;
+            if (scan == bios_key::pgdn && page < 3) ++page;
         }
     } while (ch != 27);
     TextColor(7);
