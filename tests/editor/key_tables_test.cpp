@@ -14,6 +14,7 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "platform/vga.h"
 
 using namespace vemo;
@@ -285,19 +286,19 @@ TEST_F(KeyTables, EveryEditingKeyActsInEditMode) {
         void (*prepare)();
         void (*check)();
     } cases[] = {
-        {"F2", 0x3C, [] {},
+        {"F2", bios_key::f2, [] {},
          [] {
              EXPECT_EQ(csline, 10);
              EXPECT_EQ(cschannel, 2);
              EXPECT_EQ(copyflag, 1);
          }},
-        {"F3", 0x3D, [] {},
+        {"F3", bios_key::f3, [] {},
          [] {
              EXPECT_EQ(celine, 10);
              EXPECT_EQ(cechannel, 2);
              EXPECT_EQ(copyflag, 2);
          }},
-        {"F4", 0x3E, one_cell_block,
+        {"F4", bios_key::f4, one_cell_block,
          [] {
              const data_type &c = work_pattern[10][2];
              EXPECT_EQ(c.note, 90);
@@ -305,67 +306,67 @@ TEST_F(KeyTables, EveryEditingKeyActsInEditMode) {
              EXPECT_EQ(c.effect, 0xA);
              EXPECT_EQ(c.p1, 3);
          }},
-        {"Shift-F4", 0x57, one_cell_block,
+        {"Shift-F4", bios_key::shift_f4, one_cell_block,
          [] {
              EXPECT_EQ(note_at(10, 2), 11);
              EXPECT_EQ(work_pattern[10][2].effect, 0xA);
              EXPECT_EQ(work_pattern[10][2].p2, 4);
          }},
-        {"Ctrl-F4", 0x61, one_cell_block,
+        {"Ctrl-F4", bios_key::ctrl_f4, one_cell_block,
          [] {
              EXPECT_EQ(note_at(10, 2), 90);
              EXPECT_EQ(work_pattern[10][2].ins, 9);
              EXPECT_EQ(work_pattern[10][2].effect, 2);
          }},
-        {"Shift-F5", 0x58, [] {},
+        {"Shift-F5", bios_key::shift_f5, [] {},
          [] {
              EXPECT_EQ(note_at(10, 2), 0);
              EXPECT_EQ(note_at(11, 2), 11);
              EXPECT_EQ(note_at(10, 3), 11);
          }},
-        {"Ctrl-F5", 0x62, [] {},
+        {"Ctrl-F5", bios_key::ctrl_f5, [] {},
          [] {
              EXPECT_EQ(note_at(10, 2), 0);
              EXPECT_EQ(note_at(10, 3), 0);
              EXPECT_EQ(note_at(11, 3), 11);
          }},
-        {"Shift-F6", 0x59, [] {},
+        {"Shift-F6", bios_key::shift_f6, [] {},
          [] {
              EXPECT_EQ(note_at(10, 2), 12);
              EXPECT_EQ(note_at(10, 3), 11);
          }},
-        {"Ctrl-F6", 0x63, [] {},
+        {"Ctrl-F6", bios_key::ctrl_f6, [] {},
          [] {
              EXPECT_EQ(note_at(10, 2), 12);
              EXPECT_EQ(note_at(10, 3), 12);
          }},
-        {"Shift-F7", 0x5A, [] {},
+        {"Shift-F7", bios_key::shift_f7, [] {},
          [] {
              EXPECT_EQ(note_at(0, 2), 2);
              EXPECT_EQ(note_at(0, 3), 1);
          }},
-        {"Shift-F8", 0x5B, [] {},
+        {"Shift-F8", bios_key::shift_f8, [] {},
          [] {
              EXPECT_EQ(note_at(1, 2), 1);
              EXPECT_EQ(note_at(1, 3), 2);
          }},
-        {"Ctrl-F7", 0x64, [] {},
+        {"Ctrl-F7", bios_key::ctrl_f7, [] {},
          [] {
              EXPECT_EQ(note_at(0, 2), 2);
              EXPECT_EQ(note_at(0, 3), 2);
          }},
-        {"Ctrl-F8", 0x65, [] {},
+        {"Ctrl-F8", bios_key::ctrl_f8, [] {},
          [] {
              EXPECT_EQ(note_at(1, 2), 1);
              EXPECT_EQ(note_at(1, 3), 1);
          }},
-        {"Alt-F7", 0x6E, [] {},
+        {"Alt-F7", bios_key::alt_f7, [] {},
          [] {
              EXPECT_EQ(note_at(10, 2), 12);
              EXPECT_EQ(note_at(0, 2), 1);
              EXPECT_EQ(Current_line, 11);
          }},
-        {"Alt-F8", 0x6F, [] {},
+        {"Alt-F8", bios_key::alt_f8, [] {},
          [] {
              EXPECT_EQ(note_at(10, 2), 10);
              EXPECT_EQ(note_at(1, 2), 2);
@@ -385,31 +386,31 @@ TEST_F(KeyTables, EveryEditingKeyActsInEditMode) {
 // The keys of the extended table that neither edit nor open a menu item.
 TEST_F(KeyTables, EveryOtherKeyOfTheTableActs) {
     Current_line = 10;
-    extended(0x50); // Down
+    extended(bios_key::down);
     EXPECT_EQ(Current_line, 11);
-    extended(0x48); // Up
-    extended(0x48);
+    extended(bios_key::up);
+    extended(bios_key::up);
     EXPECT_EQ(Current_line, 9);
 
     set_cursor({2, 0, 18});
     my_play(30, 2);
     ASSERT_NE(register_bypass[0xB2] & 0x20, 0);
-    extended(0x44); // F10 releases the cursor's voice
+    extended(bios_key::f10); // releases the cursor's voice
     EXPECT_EQ(register_bypass[0xB2] & 0x20, 0);
 
     for (int k = 0; k < 9; ++k) {
-        extended(static_cast<uint8_t>(0x78 + k)); // Alt-1 .. Alt-9
+        extended(static_cast<uint8_t>(bios_key::alt_1 + k));
         for (int c = 0; c < 9; ++c) EXPECT_EQ(channel_active[c], c > k) << "Alt-" << k + 1;
     }
-    for (int k = 0; k < 9; ++k) extended(static_cast<uint8_t>(0x78 + k));
+    for (int k = 0; k < 9; ++k) extended(static_cast<uint8_t>(bios_key::alt_1 + k));
 
-    extended(0x20); // Alt-D
+    extended(bios_key::alt_d);
     EXPECT_TRUE(debug);
-    extended(0x20);
+    extended(bios_key::alt_d);
     EXPECT_FALSE(debug);
 
     // F1 and Alt-I open the quick help and the instrument editor, which Escape closes.
-    for (uint8_t key : {uint8_t{0x3B}, uint8_t{0x17}}) {
+    for (uint8_t key : {bios_key::f1, bios_key::alt_i}) {
         queue_stop_key();
         extended(key);
         machine_poll();
