@@ -1,5 +1,6 @@
-// The two key tables of the main loop: extended keys by scan code and character keys, with
-// the cursor rules, the pattern and order changes and the menu items they highlight.
+// The two key tables of the main loop: extended keys by their BIOS key code and character
+// keys, each with its handler: the cursor rules, the pattern and order changes and the menu
+// items they highlight.
 #include "editor/key_tables.h"
 
 #include <cstdint>
@@ -373,8 +374,12 @@ constexpr char ctrl(char letter) {
 }
 
 constexpr CharKey kCharKeys[] = {
-    {'\t', next_channel},    {ctrl('L'), import_module}, {ctrl('P'), play_song_from_start},
-    {' ', toggle_edit_mode}, {'+', next_instrument},     {'-', previous_instrument},
+    {'\t', next_channel},              // Tab
+    {ctrl('L'), import_module},        // Ctrl+L
+    {ctrl('P'), play_song_from_start}, // Ctrl+P
+    {' ', toggle_edit_mode},           // Space
+    {'+', next_instrument},
+    {'-', previous_instrument},
 };
 
 // What any other character does in each column of the cell, in edit mode.
@@ -405,6 +410,7 @@ void dispatch_extended_key() {
         if (edit || !k.edit_only) k.run();
         return;
     }
+    // Alt+1..9 switch the voices; any other key lowers the tempo while F11 is held.
     if (code >= bios_key::alt_1 && code <= bios_key::alt_9)
         Toggle_Channel(code - bios_key::alt_1);
     else
@@ -417,6 +423,8 @@ void dispatch_char_key() {
         k.run();
         return;
     }
+    // Any other character: a note or a digit into the cell under the cursor, in jam mode a
+    // note to hear.
     if (Current_Chan > 8 || !channel_active[Current_Chan]) return;
     if (!edit)
         jamming();
