@@ -106,54 +106,40 @@ constexpr uint8_t break_bit = 0x80; // set in the code of a release
 } // namespace scan_code
 
 namespace bios_key {
-constexpr uint8_t shift_tab = 0x0F;
+// The function keys alone and the cursor keys give their scan code.
+using scan_code::f1, scan_code::f2, scan_code::f3, scan_code::f4, scan_code::f5, scan_code::f6,
+    scan_code::f7, scan_code::f8, scan_code::f9, scan_code::f10;
+using scan_code::home, scan_code::up, scan_code::pgup, scan_code::left, scan_code::right,
+    scan_code::end, scan_code::down, scan_code::pgdn, scan_code::ins, scan_code::del;
+constexpr uint8_t shift_tab = scan_code::tab;
 // Alt with a letter: the letter's scan code.
-constexpr uint8_t alt_q = 0x10;
-constexpr uint8_t alt_w = 0x11;
-constexpr uint8_t alt_e = 0x12;
-constexpr uint8_t alt_r = 0x13;
-constexpr uint8_t alt_t = 0x14;
-constexpr uint8_t alt_y = 0x15;
-constexpr uint8_t alt_u = 0x16;
-constexpr uint8_t alt_i = 0x17;
-constexpr uint8_t alt_o = 0x18;
-constexpr uint8_t alt_p = 0x19;
-constexpr uint8_t alt_a = 0x1E;
-constexpr uint8_t alt_s = 0x1F;
-constexpr uint8_t alt_d = 0x20;
-constexpr uint8_t alt_f = 0x21;
-constexpr uint8_t alt_g = 0x22;
-constexpr uint8_t alt_h = 0x23;
-constexpr uint8_t alt_j = 0x24;
-constexpr uint8_t alt_k = 0x25;
-constexpr uint8_t alt_l = 0x26;
-constexpr uint8_t alt_z = 0x2C;
-constexpr uint8_t alt_x = 0x2D;
-constexpr uint8_t alt_c = 0x2E;
-constexpr uint8_t alt_v = 0x2F;
-constexpr uint8_t alt_b = 0x30;
-constexpr uint8_t alt_n = 0x31;
-constexpr uint8_t alt_m = 0x32;
-constexpr uint8_t f1 = 0x3B;
-constexpr uint8_t f2 = 0x3C;
-constexpr uint8_t f3 = 0x3D;
-constexpr uint8_t f4 = 0x3E;
-constexpr uint8_t f5 = 0x3F;
-constexpr uint8_t f6 = 0x40;
-constexpr uint8_t f7 = 0x41;
-constexpr uint8_t f8 = 0x42;
-constexpr uint8_t f9 = 0x43;
-constexpr uint8_t f10 = 0x44;
-constexpr uint8_t home = 0x47;
-constexpr uint8_t up = 0x48;
-constexpr uint8_t pgup = 0x49;
-constexpr uint8_t left = 0x4B;
-constexpr uint8_t right = 0x4D;
-constexpr uint8_t end = 0x4F;
-constexpr uint8_t down = 0x50;
-constexpr uint8_t pgdn = 0x51;
-constexpr uint8_t ins = 0x52;
-constexpr uint8_t del = 0x53;
+constexpr uint8_t alt_q = scan_code::q;
+constexpr uint8_t alt_w = scan_code::w;
+constexpr uint8_t alt_e = scan_code::e;
+constexpr uint8_t alt_r = scan_code::r;
+constexpr uint8_t alt_t = scan_code::t;
+constexpr uint8_t alt_y = scan_code::y;
+constexpr uint8_t alt_u = scan_code::u;
+constexpr uint8_t alt_i = scan_code::i;
+constexpr uint8_t alt_o = scan_code::o;
+constexpr uint8_t alt_p = scan_code::p;
+constexpr uint8_t alt_a = scan_code::a;
+constexpr uint8_t alt_s = scan_code::s;
+constexpr uint8_t alt_d = scan_code::d;
+constexpr uint8_t alt_f = scan_code::f;
+constexpr uint8_t alt_g = scan_code::g;
+constexpr uint8_t alt_h = scan_code::h;
+constexpr uint8_t alt_j = scan_code::j;
+constexpr uint8_t alt_k = scan_code::k;
+constexpr uint8_t alt_l = scan_code::l;
+constexpr uint8_t alt_z = scan_code::z;
+constexpr uint8_t alt_x = scan_code::x;
+constexpr uint8_t alt_c = scan_code::c;
+constexpr uint8_t alt_v = scan_code::v;
+constexpr uint8_t alt_b = scan_code::b;
+constexpr uint8_t alt_n = scan_code::n;
+constexpr uint8_t alt_m = scan_code::m;
+// The function keys with Shift, Ctrl and Alt.
 constexpr uint8_t shift_f1 = 0x54;
 constexpr uint8_t shift_f2 = 0x55;
 constexpr uint8_t shift_f3 = 0x56;
