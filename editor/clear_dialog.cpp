@@ -8,6 +8,7 @@
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
 #include "platform/console.h"
+#include "platform/scan_codes.h"
 
 namespace vemo {
 
@@ -80,9 +81,10 @@ void clear_something() {
         char ch = ReadKey2();
         if (ch == 0) {
             uint8_t scan = static_cast<uint8_t>(ReadKey2());
-            if (scan == 0x48 || scan == 0x50) {
+            if (scan == bios_key::up || scan == bios_key::down) {
                 unlight(p);
-                p = scan == 0x48 ? (p == 1 ? kChoices : p - 1) : (p == kChoices ? 1 : p + 1);
+                p = scan == bios_key::up ? (p == 1 ? kChoices : p - 1)
+                                         : (p == kChoices ? 1 : p + 1);
                 light(p);
             }
         } else if (ch == 27) {

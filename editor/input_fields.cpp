@@ -9,6 +9,7 @@
 #include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 #include "screen/text_mode.h"
 
 namespace vemo {
@@ -37,8 +38,8 @@ void show_char(char c) {
 }
 
 bool arrow_held() {
-    return key_condition_table[0x48] != 0 || key_condition_table[0x50] != 0 ||
-           key_condition_table[0x4B] != 0 || key_condition_table[0x4D] != 0;
+    return key_condition_table[scan_code::up] != 0 || key_condition_table[scan_code::down] != 0 ||
+           key_condition_table[scan_code::left] != 0 || key_condition_table[scan_code::right] != 0;
 }
 
 bool read_field(std::string &s2, uint16_t l, uint8_t r1, uint8_t r2, Start start, char beg) {

@@ -1,8 +1,10 @@
-// The two key tables of the main loop: extended keys by scan code and character keys, with
-// the cursor rules, the pattern and order changes and the menu items they highlight.
+// The two key tables of the main loop: extended keys by their BIOS key code and character
+// keys, each with its handler: the cursor rules, the pattern and order changes and the menu
+// items they highlight.
 #include "editor/key_tables.h"
 
 #include <cstdint>
+#include <iterator>
 
 #include "editor/block_operations.h"
 #include "editor/clear_dialog.h"
@@ -23,6 +25,7 @@
 #include "instrument/instrument_editor.h"
 #include "platform/console.h"
 #include "platform/heap.h"
+#include "platform/scan_codes.h"
 #include "screen/help_pages.h"
 
 namespace vemo {
@@ -167,291 +170,266 @@ void goto_row(uint16_t r) {
 }
 
 void tempo_down_while_f11() {
-    if (key_condition_table[0x57] != 1) return;
+    if (key_condition_table[scan_code::f11] != 1) return;
     if (Current_BPM > 50) --Current_BPM;
     Set_BPM(Current_BPM);
     show_bpm();
     position_cursor();
 }
 
-// Keys that act only in edit mode; true when `code` is one of them.
-bool edit_only_key(uint8_t code) {
-    switch (code) {
-    case 0x3C:
-        mark_block_begin();
-        return true;
-    case 0x3D:
-        mark_block_end();
-        return true;
-    case 0x3E:
-        paste_block();
-        return true;
-    case 0x57:
-        paste_command_block();
-        return true;
-    case 0x61:
-        paste_instrument_block();
-        return true;
-    case 0x58:
-        Insert_channel();
-        return true;
-    case 0x62:
-        Insert_all_channels();
-        return true;
-    case 0x59:
-        Backspace_channel();
-        return true;
-    case 0x63:
-        Backspace_all_channels();
-        return true;
-    case 0x5A:
-        transpose_channel_up(Current_Chan);
-        return true;
-    case 0x5B:
-        transpose_channel_down(Current_Chan);
-        return true;
-    case 0x64:
-        transpose_pattern_up();
-        return true;
-    case 0x65:
-        transpose_pattern_down();
-        return true;
-    case 0x6E:
-        transpose_up();
-        return true;
-    case 0x6F:
-        transpose_down();
-        return true;
-    default:
-        return false;
+// The header's menu items.
+void instrument_editor() {
+    pos = 9;
+    define_instrument();
+    show_top();
+    show_page(Current_line);
+}
+
+void play_pattern() {
+    item(5);
+    key_play_pattern();
+}
+
+void play_song_here() {
+    item(1);
+    key_play_song_here();
+}
+
+void play_song_from_start() {
+    item(1);
+    key_play_song();
+}
+
+void song_length() {
+    item(4);
+    GotoXY(18, 2);
+    GetCard(PLength, 255);
+    position_cursor();
+    if (PLength < 1) PLength = 1;
+}
+
+void restart_position() {
+    item(8);
+    GotoXY(18, 3);
+    GetCard(PRestart, 255);
+    position_cursor();
+}
+
+void save_song() {
+    item(6);
+    Save_Song();
+    position_cursor();
+}
+
+void load_song() {
+    item(2);
+    Load_Song();
+    Order = 0;
+    show_order();
+    position_cursor();
+}
+
+void import_module() {
+    item(3);
+    Load_amiga();
+    Order = 0;
+    show_order();
+    position_cursor();
+}
+
+void order_list() {
+    item(0);
+    edit_pattern_order();
+}
+
+void tempo() {
+    item(13);
+    Configure();
+}
+
+void directories() {
+    item(12);
+    dir_configure();
+}
+
+void clear_dialog() {
+    item(11);
+    clear_something();
+}
+
+// Keys of the pattern view.
+void release_cursor_voice() {
+    Release_note(Current_Chan < 9 ? Current_Chan : 8);
+}
+
+void octave_up() {
+    if (keyboard_shift < 84) keyboard_shift += 12;
+    show_shift();
+}
+
+void octave_down() {
+    if (keyboard_shift > 0) keyboard_shift -= 12;
+    show_shift();
+}
+
+void toggle_line_feed() {
+    line_feed = !line_feed;
+}
+
+void toggle_marked_rows() {
+    show_lines = !show_lines;
+    show_page(Current_line);
+}
+
+void toggle_edit_mode() {
+    edit = !edit;
+    color(17, edit ? 1 : 0);
+}
+
+void next_instrument() {
+    if (Current_ins < 31) {
+        ++Current_ins;
+        show_ins_num();
+        position_cursor();
     }
 }
 
-bool is_edit_only(uint8_t code) {
-    switch (code) {
-    case 0x3C:
-    case 0x3D:
-    case 0x3E:
-    case 0x57:
-    case 0x61:
-    case 0x58:
-    case 0x62:
-    case 0x59:
-    case 0x63:
-    case 0x5A:
-    case 0x5B:
-    case 0x64:
-    case 0x65:
-    case 0x6E:
-    case 0x6F:
-        return true;
-    default:
-        return false;
+void previous_instrument() {
+    if (Current_ins > 1) {
+        --Current_ins;
+        show_ins_num();
+        position_cursor();
     }
 }
+
+// An extended key and what it does; an `edit_only` key does nothing in jam mode.
+struct ExtendedKey {
+    uint8_t code;
+    void (*run)();
+    bool edit_only = false;
+};
+
+constexpr ExtendedKey kExtendedKeys[] = {
+    // The cursor, the patterns and the order positions.
+    {bios_key::down, pattern_down},
+    {bios_key::up, pattern_up},
+    {bios_key::right, cursor_right},
+    {bios_key::left, cursor_left},
+    {bios_key::shift_tab, previous_channel},
+    {bios_key::pgup, previous_pattern},
+    {bios_key::pgdn, next_pattern},
+    {bios_key::ctrl_pgup, previous_order},
+    {bios_key::ctrl_pgdn, next_order},
+    {bios_key::f5, [] { goto_row(0); }},
+    {bios_key::f6, [] { goto_row(16); }},
+    {bios_key::f7, [] { goto_row(32); }},
+    {bios_key::f8, [] { goto_row(48); }},
+    {bios_key::f9, [] { goto_row(63); }},
+    // The menu of the header.
+    {bios_key::alt_i, instrument_editor},
+    {bios_key::alt_t, play_pattern},
+    {bios_key::alt_p, play_song_here},
+    {bios_key::alt_e, song_length},
+    {bios_key::alt_r, restart_position},
+    {bios_key::alt_s, save_song},
+    {bios_key::alt_l, load_song},
+    {bios_key::alt_o, order_list},
+    {bios_key::alt_b, tempo},
+    {bios_key::alt_c, directories},
+    {bios_key::alt_a, clear_dialog},
+    {bios_key::alt_d, Debugger},
+    {bios_key::f1, Quickhelp},
+    // Sound and settings.
+    {bios_key::f10, release_cursor_voice},
+    {bios_key::shift_f1, octave_up},
+    {bios_key::alt_f1, octave_down},
+    {bios_key::shift_f2, toggle_line_feed},
+    {bios_key::ctrl_f1, toggle_marked_rows},
+    // Editing.
+    {bios_key::f2, mark_block_begin, true},
+    {bios_key::f3, mark_block_end, true},
+    {bios_key::f4, paste_block, true},
+    {bios_key::shift_f4, paste_command_block, true},
+    {bios_key::ctrl_f4, paste_instrument_block, true},
+    {bios_key::shift_f5, Insert_channel, true},
+    {bios_key::ctrl_f5, Insert_all_channels, true},
+    {bios_key::shift_f6, Backspace_channel, true},
+    {bios_key::ctrl_f6, Backspace_all_channels, true},
+    {bios_key::shift_f7, [] { transpose_channel_up(Current_Chan); }, true},
+    {bios_key::shift_f8, [] { transpose_channel_down(Current_Chan); }, true},
+    {bios_key::ctrl_f7, transpose_pattern_up, true},
+    {bios_key::ctrl_f8, transpose_pattern_down, true},
+    {bios_key::alt_f7, transpose_up, true},
+    {bios_key::alt_f8, transpose_down, true},
+};
+
+// A character key and what it does.
+struct CharKey {
+    char c;
+    void (*run)();
+};
+
+constexpr char ctrl(char letter) {
+    return static_cast<char>(letter - '@');
+}
+
+constexpr CharKey kCharKeys[] = {
+    {'\t', next_channel},              // Tab
+    {ctrl('L'), import_module},        // Ctrl+L
+    {ctrl('P'), play_song_from_start}, // Ctrl+P
+    {' ', toggle_edit_mode},           // Space
+    {'+', next_instrument},
+    {'-', previous_instrument},
+};
+
+// What any other character does in each column of the cell, in edit mode.
+constexpr void (*kColumnEntry[])() = {get_note, get_ins1, get_ins2, get_effect, get_p1, get_p2};
+
+// No key stands twice in a table, nor in the table and the range of the voice switches.
+template <typename Key, size_t N, typename Code>
+constexpr bool each_key_once(const Key (&keys)[N], Code Key::*code) {
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = i + 1; j < N; ++j)
+            if (keys[i].*code == keys[j].*code) return false;
+    return true;
+}
+constexpr bool clear_of_voice_switches() {
+    for (const ExtendedKey &k : kExtendedKeys)
+        if (k.code >= bios_key::alt_1 && k.code <= bios_key::alt_9) return false;
+    return true;
+}
+static_assert(each_key_once(kExtendedKeys, &ExtendedKey::code));
+static_assert(each_key_once(kCharKeys, &CharKey::c));
+static_assert(clear_of_voice_switches());
 } // namespace
 
 void dispatch_extended_key() {
-    uint8_t code = static_cast<uint8_t>(ch);
-    if (is_edit_only(code)) {
-        if (edit) edit_only_key(code);
+    const auto code = static_cast<uint8_t>(ch);
+    for (const ExtendedKey &k : kExtendedKeys) {
+        if (k.code != code) continue;
+        if (edit || !k.edit_only) k.run();
         return;
     }
-    switch (code) {
-    case 0x50:
-        pattern_down();
-        break;
-    case 0x48:
-        pattern_up();
-        break;
-    case 0x4D:
-        cursor_right();
-        break;
-    case 0x4B:
-        cursor_left();
-        break;
-    case 0x49:
-        previous_pattern();
-        break;
-    case 0x51:
-        next_pattern();
-        break;
-    case 0x0F:
-        previous_channel();
-        break;
-    case 0x17:
-        pos = 9;
-        define_instrument();
-        show_top();
-        show_page(Current_line);
-        break;
-    case 0x14:
-        item(5);
-        key_play_pattern();
-        break;
-    case 0x19:
-        item(1);
-        key_play_song_here();
-        break;
-    case 0x12:
-        item(4);
-        GotoXY(18, 2);
-        GetCard(PLength, 255);
-        position_cursor();
-        if (PLength < 1) PLength = 1;
-        break;
-    case 0x13:
-        item(8);
-        GotoXY(18, 3);
-        GetCard(PRestart, 255);
-        position_cursor();
-        break;
-    case 0x1F:
-        item(6);
-        Save_Song();
-        position_cursor();
-        break;
-    case 0x26:
-        item(2);
-        Load_Song();
-        Order = 0;
-        show_order();
-        position_cursor();
-        break;
-    case 0x18:
-        item(0);
-        edit_pattern_order();
-        break;
-    case 0x30:
-        item(13);
-        Configure();
-        break;
-    case 0x2E:
-        item(12);
-        dir_configure();
-        break;
-    case 0x1E:
-        item(11);
-        clear_something();
-        break;
-    case 0x20:
-        Debugger();
-        break;
-    case 0x3B:
-        Quickhelp();
-        break;
-    case 0x3F:
-        goto_row(0);
-        break;
-    case 0x40:
-        goto_row(16);
-        break;
-    case 0x41:
-        goto_row(32);
-        break;
-    case 0x42:
-        goto_row(48);
-        break;
-    case 0x43:
-        goto_row(63);
-        break;
-    case 0x44:
-        Release_note(Current_Chan < 9 ? Current_Chan : 8);
-        break;
-    case 0x54:
-        if (keyboard_shift < 84) keyboard_shift += 12;
-        show_shift();
-        break;
-    case 0x68:
-        if (keyboard_shift > 0) keyboard_shift -= 12;
-        show_shift();
-        break;
-    case 0x55:
-        line_feed = !line_feed;
-        break;
-    case 0x5E:
-        show_lines = !show_lines;
-        show_page(Current_line);
-        break;
-    case 0x84:
-        previous_order();
-        break;
-    case 0x76:
-        next_order();
-        break;
-    default:
-        if (code >= 0x78 && code <= 0x80)
-            Toggle_Channel(code - 0x78);
-        else
-            tempo_down_while_f11();
-        break;
-    }
+    // Alt+1..9 switch the voices; any other key lowers the tempo while F11 is held.
+    if (code >= bios_key::alt_1 && code <= bios_key::alt_9)
+        Toggle_Channel(code - bios_key::alt_1);
+    else
+        tempo_down_while_f11();
 }
 
 void dispatch_char_key() {
-    switch (static_cast<uint8_t>(ch)) {
-    case 9:
-        next_channel();
-        break;
-    case 12:
-        item(3);
-        Load_amiga();
-        Order = 0;
-        show_order();
-        position_cursor();
-        break;
-    case 16:
-        item(1);
-        key_play_song();
-        break;
-    case 32:
-        edit = !edit;
-        color(17, edit ? 1 : 0);
-        break;
-    case '+':
-        if (Current_ins < 31) {
-            ++Current_ins;
-            show_ins_num();
-            position_cursor();
-        }
-        break;
-    case '-':
-        if (Current_ins > 1) {
-            --Current_ins;
-            show_ins_num();
-            position_cursor();
-        }
-        break;
-    default:
-        if (Current_Chan > 8 || !channel_active[Current_Chan]) break;
-        if (!edit) {
-            jamming();
-            break;
-        }
-        switch (Current_mode) {
-        case 0:
-            get_note();
-            break;
-        case 1:
-            get_ins1();
-            break;
-        case 2:
-            get_ins2();
-            break;
-        case 3:
-            get_effect();
-            break;
-        case 4:
-            get_p1();
-            break;
-        case 5:
-            get_p2();
-            break;
-        default:
-            break;
-        }
-        break;
+    for (const CharKey &k : kCharKeys) {
+        if (k.c != ch) continue;
+        k.run();
+        return;
     }
+    // Any other character: a note or a digit into the cell under the cursor, in jam mode a
+    // note to hear.
+    if (Current_Chan > 8 || !channel_active[Current_Chan]) return;
+    if (!edit)
+        jamming();
+    else if (Current_mode < std::size(kColumnEntry))
+        kColumnEntry[Current_mode]();
 }
 
 } // namespace vemo

@@ -2,120 +2,82 @@
 // reader.
 #include "editor/keyboard_input.h"
 
+#include <array>
+
 #include "editor/main_program.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 
 namespace vemo {
 
 uint8_t first_int09;
 
 namespace {
-// Value of each note key by set-1 scan code (0 = no note key): the lower letter row is
-// C-0.. of the octave, the upper letter row starts one octave higher.
-constexpr uint8_t make_note_value(uint8_t scan) {
-    switch (scan) {
-    case 0x2C:
-        return 1; // Z
-    case 0x1F:
-        return 2; // S
-    case 0x2D:
-        return 3; // X
-    case 0x20:
-        return 4; // D
-    case 0x2E:
-        return 5; // C
-    case 0x2F:
-        return 6; // V
-    case 0x22:
-        return 7; // G
-    case 0x30:
-        return 8; // B
-    case 0x23:
-        return 9; // H
-    case 0x31:
-        return 10; // N
-    case 0x24:
-        return 11; // J
-    case 0x32:
-        return 12; // M
-    case 0x33:
-        return 13; // ,
-    case 0x26:
-        return 14; // L
-    case 0x34:
-        return 15; // .
-    case 0x27:
-        return 16; // ;
-    case 0x35:
-        return 17; // /
-    case 0x10:
-        return 13; // Q
-    case 0x03:
-        return 14; // 2
-    case 0x11:
-        return 15; // W
-    case 0x04:
-        return 16; // 3
-    case 0x12:
-        return 17; // E
-    case 0x13:
-        return 18; // R
-    case 0x06:
-        return 19; // 5
-    case 0x14:
-        return 20; // T
-    case 0x07:
-        return 21; // 6
-    case 0x15:
-        return 22; // Y
-    case 0x08:
-        return 23; // 7
-    case 0x16:
-        return 24; // U
-    case 0x17:
-        return 25; // I
-    case 0x0A:
-        return 26; // 9
-    case 0x18:
-        return 27; // O
-    case 0x0B:
-        return 28; // 0
-    case 0x19:
-        return 29; // P
-    case 0x1A:
-        return 30; // [
-    case 0x0D:
-        return 31; // =
-    case 0x1B:
-        return 32; // ]
-    case 0x2B:
-        return 33; // backslash
-    default:
-        return 0;
-    }
+struct NoteKey {
+    uint8_t scan;
+    uint8_t value; // 1 = C of the keyboard octave
+};
+// The note keys by position: the lower letter row plays an octave and a third from C, with
+// the black keys on the row above it; the upper letter row starts one octave higher, with the
+// black keys on the digit row.
+constexpr NoteKey kNoteKeys[] = {
+    {scan_code::z, 1},          {scan_code::s, 2},
+    {scan_code::x, 3},          {scan_code::d, 4},
+    {scan_code::c, 5},          {scan_code::v, 6},
+    {scan_code::g, 7},          {scan_code::b, 8},
+    {scan_code::h, 9},          {scan_code::n, 10},
+    {scan_code::j, 11},         {scan_code::m, 12},
+    {scan_code::comma, 13},     {scan_code::l, 14},
+    {scan_code::period, 15},    {scan_code::semicolon, 16},
+    {scan_code::slash, 17},
+
+    {scan_code::q, 13},         {scan_code::digit_2, 14},
+    {scan_code::w, 15},         {scan_code::digit_3, 16},
+    {scan_code::e, 17},         {scan_code::r, 18},
+    {scan_code::digit_5, 19},   {scan_code::t, 20},
+    {scan_code::digit_6, 21},   {scan_code::y, 22},
+    {scan_code::digit_7, 23},   {scan_code::u, 24},
+    {scan_code::i, 25},         {scan_code::digit_9, 26},
+    {scan_code::o, 27},         {scan_code::digit_0, 28},
+    {scan_code::p, 29},         {scan_code::left_bracket, 30},
+    {scan_code::equals, 31},    {scan_code::right_bracket, 32},
+    {scan_code::backslash, 33},
+};
+
+// The value of every make code, 0 for no note key.
+constexpr std::array<uint8_t, 128> note_values() {
+    std::array<uint8_t, 128> v{};
+    for (const NoteKey &k : kNoteKeys) v[k.scan] = k.value;
+    return v;
+}
+constexpr std::array<uint8_t, 128> kNoteValue = note_values();
+
+// The make code of a scan code byte: the release bit cleared.
+uint8_t make_code(uint8_t byte) {
+    return static_cast<uint8_t>(byte & ~scan_code::break_bit);
 }
 } // namespace
 
 uint8_t note_key_value(uint8_t scan) {
-    return make_note_value(scan & 0x7F);
+    return kNoteValue[make_code(scan)];
 }
 
 void int_09h() {
     bool was_enabled = interrupts_enabled();
     cli();
     uint8_t byte = port_in(0x60);
-    uint8_t k = byte & 0x7F;
-    key_condition_table[k] = (byte & 0x80) ? 0 : 1;
+    uint8_t k = make_code(byte);
+    key_condition_table[k] = (byte & scan_code::break_bit) ? 0 : 1;
     key_condition_table[128] = k;
     bool swallow = false;
     if (first_int09 == 1) {
         first_int09 = 0;
         swallow = true;
-    } else if (key_condition_table[0x61] == 1) {
+    } else if (key_condition_table[scan_code::no_key_61] == 1) {
         swallow = true;
     }
     port_out(0x20, 0x20);

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "platform/vga.h"
 #include "screen/text_mode.h"
 #include "screen/title_page.h"
@@ -38,8 +39,6 @@ InterruptHandler old1b;
 
 namespace {
 ExitProc oldexit;
-
-constexpr uint8_t kScanQ = 0x10;
 
 void no_chip_message() {
     WriteLn("No Adlib present!");
@@ -82,7 +81,7 @@ bool confirm_quit() {
 }
 
 void held_tempo_keys() {
-    if (key_condition_table[0x57] == 1) {
+    if (key_condition_table[scan_code::f11] == 1) {
         if (Current_BPM > 50) {
             --Current_BPM;
             Set_BPM(Current_BPM);
@@ -91,7 +90,7 @@ void held_tempo_keys() {
         }
         key_pause();
     }
-    if (key_condition_table[0x58] == 1) {
+    if (key_condition_table[scan_code::f12] == 1) {
         if (Current_BPM < 255) {
             ++Current_BPM;
             Set_BPM(Current_BPM);
@@ -106,8 +105,8 @@ void main_loop() {
     for (;;) {
         held_tempo_keys();
         if (!KeyPressed()) continue;
-        if (edit && key_condition_table[0x53] == 1) {
-            if (key_condition_table[0x36] == 0)
+        if (edit && key_condition_table[scan_code::del] == 1) {
+            if (key_condition_table[scan_code::right_shift] == 0)
                 delete_entry();
             else
                 delete_entry_selective();
@@ -198,7 +197,7 @@ int vemo_main(int argc, char **argv) {
     workdir = dos_getcwd();
     readconfig();
     if (!display_open()) return 1;
-    platform_set_close_key(kScanQ, true);
+    platform_set_close_key(scan_code::q, true);
     show_title();
 
     pos = 0;

@@ -11,6 +11,7 @@
 #include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 #include "screen/text_mode.h"
 
 namespace vemo {
@@ -101,8 +102,8 @@ void enter_number(OrderView &v, char first) {
     TextBackground(0);
     if (first != 0) {
         // An arrow held down ends the entry and moves on.
-        if (key_condition_table[0x50] == 1) cr_down(v);
-        if (key_condition_table[0x48] == 1) cr_up(v);
+        if (key_condition_table[scan_code::down] == 1) cr_down(v);
+        if (key_condition_table[scan_code::up] == 1) cr_up(v);
     }
     TextColor(7);
     TextBackground(0);
@@ -119,25 +120,25 @@ void edit_pattern_order() {
         if (c == 27) break;
         if (c == 0) {
             switch (static_cast<uint8_t>(ReadKey())) {
-            case 0x48:
+            case bios_key::up:
                 cr_up(v);
                 break;
-            case 0x50:
+            case bios_key::down:
                 cr_down(v);
                 break;
-            case 0x49:
+            case bios_key::pgup:
                 v.s = v.s - kLines < 0 ? 0 : v.s - kLines;
                 show_page2(v);
                 break;
-            case 0x51:
+            case bios_key::pgdn:
                 v.s = v.s + kLines > kLastTop ? kLastTop : v.s + kLines;
                 show_page2(v);
                 break;
-            case 0x3F:
+            case bios_key::f5:
                 insert_at(v.s + v.p);
                 show_page2(v);
                 break;
-            case 0x40:
+            case bios_key::f6:
                 delete_at(v.s + v.p);
                 show_page2(v);
                 break;

@@ -10,6 +10,7 @@
 #include "engine/chip_driver.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
+#include "platform/scan_codes.h"
 
 namespace vemo {
 
@@ -43,7 +44,8 @@ char upper_ch() {
 }
 
 bool shift_held() {
-    return key_condition_table[0x2A] == 1 || key_condition_table[0x36] == 1;
+    return key_condition_table[scan_code::left_shift] == 1 ||
+           key_condition_table[scan_code::right_shift] == 1;
 }
 
 // Upper-case letters of code page 437 outside ASCII (Ç Ä Å É Æ Ö Ü Ñ).
@@ -68,40 +70,21 @@ void redraw_above_cursor() {
         Show_empty_line(18);
 }
 
-// The character the US layout gives for a note key without Shift, 0 for other keys.
+// The character the US layout gives for a key of the four typing rows without Shift, 0 for
+// other keys.
 char us_note_character(uint8_t scan) {
-    static const char *const kRow[] = {"\x10"
-                                       "qwertyuiop[]",
-                                       "\x1E"
-                                       "asdfghjkl;",
-                                       "\x2C"
-                                       "zxcvbnm,./"};
-    switch (scan) {
-    case 0x03:
-        return '2';
-    case 0x04:
-        return '3';
-    case 0x06:
-        return '5';
-    case 0x07:
-        return '6';
-    case 0x08:
-        return '7';
-    case 0x0A:
-        return '9';
-    case 0x0B:
-        return '0';
-    case 0x0D:
-        return '=';
-    case 0x2B:
-        return '\\';
-    default:
-        break;
-    }
-    for (const char *row : kRow) {
-        uint8_t first = static_cast<uint8_t>(row[0]);
-        size_t n = std::strlen(row + 1);
-        if (scan >= first && scan < first + n) return row[1 + scan - first];
+    struct Row {
+        uint8_t first; // scan code of the row's first key
+        const char *keys;
+    };
+    static const Row kRows[] = {{scan_code::digit_1, "1234567890-="},
+                                {scan_code::q, "qwertyuiop[]"},
+                                {scan_code::a, "asdfghjkl;"},
+                                {scan_code::z, "zxcvbnm,./"}};
+    if (scan == scan_code::backslash) return '\\';
+    for (const Row &row : kRows) {
+        size_t n = std::strlen(row.keys);
+        if (scan >= row.first && scan < row.first + n) return row.keys[scan - row.first];
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/song_model.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 
 namespace vemo {
 
@@ -28,9 +29,9 @@ bool do_keys() {
     char c = ReadKey();
     if (c == 0) {
         uint8_t code = static_cast<uint8_t>(ReadKey());
-        if (code >= 0x78 && code <= 0x80) {
-            playback_hooks.Toggle_Channel(code - 0x78);
-        } else if (code == 0x84) { // Ctrl-PgUp: the previous position
+        if (code >= bios_key::alt_1 && code <= bios_key::alt_9) {
+            playback_hooks.Toggle_Channel(code - bios_key::alt_1);
+        } else if (code == bios_key::ctrl_pgup) { // the previous position
             if (Order > 0 && Order - 1 < song_length() &&
                 pattern_allocated(PatternList[Order - 1])) {
                 new_position = static_cast<uint16_t>(Order - 1);
@@ -38,7 +39,7 @@ bool do_keys() {
                 break_pos = 0;
                 pattern_break = true;
             }
-        } else if (code == 0x76) { // Ctrl-PgDn: the next position, after the last the first
+        } else if (code == bios_key::ctrl_pgdn) { // the next position, after the last the first
             if (Order + 1 < song_length() && pattern_allocated(PatternList[Order + 1]))
                 new_position = static_cast<uint16_t>(Order + 1);
             else

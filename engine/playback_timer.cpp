@@ -5,6 +5,7 @@
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 
 namespace vemo {
 
@@ -20,7 +21,7 @@ void wait_tick() {
         for (int i = 0; i < 10000; ++i) waitlong(pdata);
         return;
     }
-    if (playback_hooks.key_held(0x38) && playback_hooks.key_held(0x1D)) {
+    if (playback_hooks.key_held(scan_code::alt) && playback_hooks.key_held(scan_code::ctrl)) {
         for (int i = 0; i < 60; ++i) waitlong(pdata);
         return;
     }

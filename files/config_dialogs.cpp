@@ -8,6 +8,7 @@
 #include "files/config_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 #include "screen/editor_hooks.h"
 #include "screen/text_mode.h"
 
@@ -87,9 +88,9 @@ void dir_configure() {
         if (c == 27) break;
         if (c == 0) {
             auto scan = static_cast<uint8_t>(ReadKey());
-            if (scan == 0x50 || scan == 0x48) {
+            if (scan == bios_key::down || scan == bios_key::up) {
                 off(sel);
-                sel = scan == 0x50 ? (sel + 1) % 4 : (sel + 3) % 4;
+                sel = scan == bios_key::down ? (sel + 1) % 4 : (sel + 3) % 4;
                 on(sel);
             }
         } else if (c == 13) {

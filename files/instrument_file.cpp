@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/effect_numbers.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "platform/console.h"
@@ -19,8 +20,6 @@ namespace vemo {
 namespace {
 constexpr size_t kRecordAndName = 31; // 15 record bytes, 16 name bytes
 constexpr size_t kOldLayout = 27;     // 11 record bytes, 16 name bytes
-constexpr uint8_t kJump = 0xFE;
-constexpr uint8_t kEnd = 0xFF;
 // The largest file that can matter: a full block of 255 positions.
 constexpr size_t kLargestFile = 32 + 2 * 255;
 
@@ -39,8 +38,8 @@ void walk_list(int s, bool touched[256]) {
         bool empty = empty_position(p);
         if (empty && !nothing) break;
         if (!empty) nothing = false;
-        if (acommands[p] == kEnd) break;
-        p = acommands[p] == kJump ? arpeggio[p] : p + 1;
+        if (acommands[p] == arp_command::end) break;
+        p = acommands[p] == arp_command::jump ? arpeggio[p] : p + 1;
     }
 }
 
@@ -93,7 +92,7 @@ std::vector<uint8_t> instrument_file_image() {
         for (int i = 0; i < lsize; ++i) {
             int p = reloc + i;
             uint8_t v = arpeggio[p];
-            if (acommands[p] == kJump) v = static_cast<uint8_t>(v - (reloc - 1));
+            if (acommands[p] == arp_command::jump) v = static_cast<uint8_t>(v - (reloc - 1));
             image.push_back(v);
         }
         image.insert(image.end(), acommands + reloc, acommands + reloc + lsize);
@@ -141,7 +140,8 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
         int p = relocate + static_cast<int>(i);
         arpeggio[p] = values[i];
         acommands[p] = commands[i];
-        if (acommands[p] == kJump) arpeggio[p] = static_cast<uint8_t>(arpeggio[p] + relocate - 1);
+        if (acommands[p] == arp_command::jump)
+            arpeggio[p] = static_cast<uint8_t>(arpeggio[p] + relocate - 1);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/effect_numbers.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
@@ -49,14 +50,16 @@ data_type convert_entry(const uint8_t *e) {
     cell.effect = e[2] & 0x0F;
     cell.p1 = e[3] >> 4;
     cell.p2 = e[3] & 0x0F;
+    // The module's commands 0..F mostly mean what the tracker's do; those that do not are
+    // dropped with their parameters.
     switch (cell.effect) {
-    case 0x7:
-    case 0x8:
-    case 0x9:
-    case 0xE:
+    case effect::unused_7:     // the module's tremolo
+    case effect::release_note: // no command in the module; here it would release the note
+    case effect::internal_9:   // the module's sample offset
+    case effect::unused_E:     // the module's extended commands
         cell.effect = cell.p1 = cell.p2 = 0;
         break;
-    case 0xC: {
+    case effect::set_volume: {
         // Module volumes run 0..64, the tracker's from 32 up: halve and lift what is not 0.
         unsigned v = cell.p1 * 16u + cell.p2;
         if (v > 0) v = v / 2 + 32;

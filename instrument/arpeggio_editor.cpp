@@ -6,6 +6,7 @@
 
 #include "engine/song_model.h"
 #include "platform/console.h"
+#include "platform/scan_codes.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {
@@ -95,11 +96,11 @@ void enter_number(ArpEditor &e, char digit) {
     if (digit != 0) {
         editor_hooks.GetCardsofttouch(entry(e), 255, digit);
         // An arrow key that ended the entry moves on as well.
-        if (key_condition_table[0x50])
+        if (key_condition_table[scan_code::down])
             cr_down(e);
-        else if (key_condition_table[0x48])
+        else if (key_condition_table[scan_code::up])
             cr_up(e);
-        else if (key_condition_table[0x4B] || key_condition_table[0x4D])
+        else if (key_condition_table[scan_code::left] || key_condition_table[scan_code::right])
             cr_ugu(e);
     } else {
         editor_hooks.GetCard(entry(e), 255);
@@ -118,14 +119,14 @@ void edit_arp() {
         if (ch == 27) break;
         if (ch == 0) {
             switch (static_cast<uint8_t>(editor_hooks.ReadKey2())) {
-            case 0x48:
+            case bios_key::up:
                 cr_up(e);
                 break;
-            case 0x50:
+            case bios_key::down:
                 cr_down(e);
                 break;
-            case 0x4B:
-            case 0x4D:
+            case bios_key::left:
+            case bios_key::right:
                 cr_ugu(e);
                 break;
             default:

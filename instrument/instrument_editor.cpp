@@ -13,6 +13,7 @@
 #include "instrument/instrument_screen.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {
@@ -295,54 +296,54 @@ bool enter_on_field() {
 
 bool extended_key(uint8_t scan) {
     switch (scan) {
-    case 0x12: // Alt-E
+    case bios_key::alt_e:
         go_to(31);
         clear_all_voices();
         arp_editor();
         break;
-    case 0x1F: // Alt-S
+    case bios_key::alt_s:
         go_to(28);
         clear_all_voices();
         SaveIns();
         break;
-    case 0x26: // Alt-L
+    case bios_key::alt_l:
         go_to(27);
         clear_all_voices();
         load_file();
         break;
-    case 0x3C: // F2
+    case bios_key::f2:
         std::memcpy(copy_ins, work_instrument, inssize);
         break;
-    case 0x3E: // F4
+    case bios_key::f4:
         std::memcpy(work_instrument, copy_ins, inssize);
         zerlegen(work_instrument);
         New_definition();
         show_all();
         on();
         break;
-    case 0x44: // F10
+    case bios_key::f10:
         Release_note(Current_Chan);
         break;
-    case 0x54: // Shift-F1
+    case bios_key::shift_f1:
         if (keyboard_shift < 84) keyboard_shift += 12;
         colours_normal();
         editor_hooks.show_shift();
         break;
-    case 0x68: // Alt-F1
+    case bios_key::alt_f1:
         if (keyboard_shift > 0) keyboard_shift -= 12;
         colours_normal();
         editor_hooks.show_shift();
         break;
-    case 0x4D:
+    case bios_key::right:
         jumpright();
         break;
-    case 0x4B:
+    case bios_key::left:
         jumpleft();
         break;
-    case 0x50:
+    case bios_key::down:
         jumpdown();
         break;
-    case 0x48:
+    case bios_key::up:
         jumpup();
         break;
     }

@@ -11,7 +11,7 @@
 
 namespace vemo {
 
-dirstruct dir[kMaxDir + 1];
+std::vector<dirstruct> dir(2);
 int maxdir = 0;
 
 namespace {
@@ -34,10 +34,15 @@ bool match_from(const std::string &mask, size_t m, const std::string &name, size
     return n == name.size();
 }
 
-void append(const std::string &name, int64_t size, uint8_t flag) {
-    if (maxdir >= kMaxDir) return;
-    ++maxdir;
-    dir[maxdir] = {name, size, flag};
+bool entry_less(const dirstruct &a, const dirstruct &b) {
+    return name_less(a.name, b.name);
+}
+
+// Keeps the `room` entries of `v` that sort first, in no particular order.
+void keep_first(std::vector<dirstruct> &v, size_t room) {
+    if (v.size() <= room) return;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(room), v.end(), entry_less);
+    v.resize(room);
 }
 
 bool is_root() {
@@ -74,10 +79,16 @@ void set_drive_list_entry() {
     dir[1] = {"[DRIVES]", 0, kDriveListFlag};
 }
 
-void readdir(const std::string &mask) {
+bool readdir(const std::string &mask) {
     namespace fs = std::filesystem;
-    maxdir = 1;
-    std::vector<dirstruct> dirs, files;
+    const size_t room = kMaxDir - 1; // behind entry 1
+    const bool root = is_root();
+    std::vector<dirstruct> found;
+    if (!root) {
+        found.push_back({".", 0, kDirFlag});
+        found.push_back({"..", 0, kDirFlag});
+    }
+    bool complete = true;
     std::error_code ec;
     fs::directory_iterator it(".", fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -85,34 +96,47 @@ void readdir(const std::string &mask) {
         if (name.empty() || name[0] == '.') continue;
         std::error_code e2;
         if (it->is_directory(e2)) {
-            dirs.push_back({name, 0, kDirFlag});
+            found.push_back({name, 0, kDirFlag});
         } else if (it->is_regular_file(e2) && mask_match(mask, name)) {
             std::error_code e3;
             auto size = it->file_size(e3);
-            files.push_back({name, e3 ? 0 : static_cast<int64_t>(size), 0});
+            found.push_back({name, e3 ? 0 : static_cast<int64_t>(size), 0});
+        }
+        // However big the directory, no more than twice the room is held while it is read.
+        if (found.size() >= 2 * room) {
+            keep_first(found, room);
+            complete = false;
         }
     }
-    if (!is_root()) {
-        append(".", 0, kDirFlag);
-        append("..", 0, kDirFlag);
-    }
-    for (const dirstruct &d : dirs) append(d.name, d.size, d.flag);
-    for (const dirstruct &f : files) append(f.name, f.size, f.flag);
-    std::sort(dir + 2, dir + maxdir + 1,
-              [](const dirstruct &a, const dirstruct &b) { return name_less(a.name, b.name); });
+    if (found.size() > room) complete = false;
+    keep_first(found, room);
+    std::sort(found.begin(), found.end(), entry_less);
     // A name sorting before "." pushes it down: "." and ".." are put on top again.
-    if (maxdir >= 2 && dir[2].name != "." && !is_root()) {
-        int n = maxdir < kMaxDir - 1 ? maxdir : kMaxDir - 2;
-        for (int i = n; i >= 2; --i) dir[i + 2] = dir[i];
-        dir[2] = {".", 0, kDirFlag};
-        dir[3] = {"..", 0, kDirFlag};
-        maxdir = n + 2;
+    if (!root && found.front().name != ".") {
+        found.insert(found.begin(), {{".", 0, kDirFlag}, {"..", 0, kDirFlag}});
+        if (found.size() > room) {
+            found.resize(room);
+            complete = false;
+        }
     }
+    dir.resize(2);
+    dir.insert(dir.end(), found.begin(), found.end());
+    maxdir = static_cast<int>(dir.size()) - 1;
+    return complete;
 }
 
 void read_drives() {
+    dir.resize(2);
     dir[1] = {"/", 0, kDriveFlag};
     maxdir = 1;
+}
+
+int find_entry(const std::string &n, bool &exact) {
+    int t = 2;
+    while (t < maxdir && name_before(dir[t].name, n)) ++t;
+    if (t > maxdir) t = maxdir;
+    exact = t >= 2 && name_equal(dir[t].name, n);
+    return t;
 }
 
 std::string full_name(const std::string &name) {

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/effect_numbers.h"
 #include "engine/song_model.h"
 #include "platform/console.h"
+#include "platform/scan_codes.h"
 #include "platform/vga.h"
 #include "screen/editor_hooks.h"
 #include "screen/text_mode.h"
@@ -82,40 +84,43 @@ const Text kPage3[] = {
     {2, 81, "Page 3/3"},
     {3, 27, "read VEMO.DOC for more detailed help"},
     {6, 3, "Command summary:"},
-    {8, 5, "0 - Normal play or Arpeggio"},
-    {8, 45, "0xy : x-first halfnote add, y-second"},
-    {9, 5, "1 - Slide Up"},
-    {9, 45, "1xx : upspeed"},
-    {10, 5, "2 - Slide Down"},
-    {10, 45, "2xx : downspeed"},
-    {11, 5, "3 - Tone Portamento"},
-    {11, 45, "3xx : up/down speed"},
-    {12, 5, "4 - Vibrato"},
-    {12, 45, "4xy : x-speed,   y-depth"},
-    {13, 5, "5 - Tone Portamento + Volume Slide"},
-    {13, 45, "5xy : x-upspeed, y-downspeed"},
-    {14, 5, "6 - Vibrato + Volume Slide"},
-    {14, 45, "6xy : x-upspeed, y-downspeed"},
-    {15, 5, "7 - NOT USED"},
-    {15, 45, "(Amiga: Tremolo)"},
-    {16, 5, "8 - Release Sustaining Sound"},
-    {17, 5, "9 - NOT USED / Internal use only!"},
-    {17, 45, "DO >>NOT<< USE THIS COMMAND"},
-    {18, 5, "A - VolumeSlide"},
-    {18, 45, "Axy : x-upspeed, y-downspeed"},
-    {19, 5, "B - Position Jump"},
-    {19, 45, "Bxx : songposition"},
-    {20, 5, "C - Set Volume"},
-    {20, 45, "Cxx : volume, 00-40"},
-    {21, 5, "D - Pattern Break"},
-    {21, 45, "Dxx : break position in next patt"},
-    {22, 5, "E - NOT USED / Internal use only!"},
-    {22, 45, "DO >>NOT<< USE THIS COMMAND"},
-    {23, 5, "F - Set Speed"},
-    {23, 45, "Fxx : speed (00-1F) / tempo (42-FF)"},
     {29, 75, "Page Up"},
 };
 const Underline kLines3[] = {{7, 18}};
+
+// The command summary of page 3: the row of effect n is row 8 + n, its name at column 5 and
+// its parameter from column 45.
+struct CommandHelp {
+    uint8_t number;
+    const char *name;
+    const char *parameter; // "xx" or "xy" after the number, or nullptr for none
+    const char *meaning;   // after "Nxy : ", or alone without a parameter
+};
+const CommandHelp kCommands[] = {
+    {effect::arpeggio, "Normal play or Arpeggio", "xy", "x-first halfnote add, y-second"},
+    {effect::slide_up, "Slide Up", "xx", "upspeed"},
+    {effect::slide_down, "Slide Down", "xx", "downspeed"},
+    {effect::portamento, "Tone Portamento", "xx", "up/down speed"},
+    {effect::vibrato, "Vibrato", "xy", "x-speed,   y-depth"},
+    {effect::portamento_volume_slide, "Tone Portamento + Volume Slide", "xy",
+     "x-upspeed, y-downspeed"},
+    {effect::vibrato_volume_slide, "Vibrato + Volume Slide", "xy", "x-upspeed, y-downspeed"},
+    {effect::unused_7, "NOT USED", nullptr, "(Amiga: Tremolo)"},
+    {effect::release_note, "Release Sustaining Sound", nullptr, ""},
+    {effect::internal_9, "NOT USED / Internal use only!", nullptr, "DO >>NOT<< USE THIS COMMAND"},
+    {effect::volume_slide, "VolumeSlide", "xy", "x-upspeed, y-downspeed"},
+    {effect::position_jump, "Position Jump", "xx", "songposition"},
+    {effect::set_volume, "Set Volume", "xx", "volume, 00-40"},
+    {effect::pattern_break, "Pattern Break", "xx", "break position in next patt"},
+    {effect::unused_E, "NOT USED / Internal use only!", nullptr, "DO >>NOT<< USE THIS COMMAND"},
+    {effect::set_speed, "Set Speed", "xx", "speed (00-1F) / tempo (42-FF)"},
+};
+
+// Writes `text` into a page's rows at a 1-based row and column, never over the right frame.
+void put(std::vector<std::string> &rows, int row, int column, const std::string &text) {
+    std::string &r = rows[static_cast<size_t>(row - 1)];
+    for (size_t i = 0; i < text.size() && column - 1 + i < 89; ++i) r[column - 1 + i] = text[i];
+}
 
 template <size_t N, size_t M>
 std::vector<std::string> build(const Text (&texts)[N], const Underline (&lines)[M]) {
@@ -123,11 +128,7 @@ std::vector<std::string> build(const Text (&texts)[N], const Underline (&lines)[
     rows[0] = "\xDA" + std::string(88, '\xC4') + "\xBF";
     rows[29] = "\xC0" + std::string(88, '\xC4') + "\xD9";
     for (int r = 1; r < 29; ++r) rows[r][0] = rows[r][89] = '\xB3';
-    for (const Text &t : texts) {
-        std::string &row = rows[t.row - 1];
-        for (size_t i = 0; t.text[i] != 0 && t.column - 1 + i < 89; ++i)
-            row[t.column - 1 + i] = t.text[i];
-    }
+    for (const Text &t : texts) put(rows, t.row, t.column, t.text);
     for (const Underline &u : lines)
         for (int i = 0; i < u.length; ++i) rows[u.row - 1][1 + i] = '\xDF';
     return rows;
@@ -135,6 +136,18 @@ std::vector<std::string> build(const Text (&texts)[N], const Underline (&lines)[
 
 void write_page(const std::vector<std::string> &rows) {
     for (const std::string &row : rows) mywrite(row);
+}
+
+// Page 3: the texts, and a row of the command summary for each effect.
+std::vector<std::string> page3() {
+    std::vector<std::string> rows = build(kPage3, kLines3);
+    for (const CommandHelp &c : kCommands) {
+        const std::string digit(1, HexChars[c.number]);
+        put(rows, 8 + c.number, 5, digit + " - " + c.name);
+        put(rows, 8 + c.number, 45,
+            c.parameter != nullptr ? digit + c.parameter + " : " + c.meaning : c.meaning);
+    }
+    return rows;
 }
 } // namespace
 
@@ -149,7 +162,7 @@ void p2() {
 }
 
 void p3() {
-    static const std::vector<std::string> rows = build(kPage3, kLines3);
+    static const std::vector<std::string> rows = page3();
     write_page(rows);
 }
 
@@ -170,8 +183,8 @@ void Quickhelp() {
         ch = editor_hooks.ReadKey2();
         if (ch == 0) {
             uint8_t scan = static_cast<uint8_t>(editor_hooks.ReadKey2());
-            if (scan == 0x49 && page > 1) --page;
-            if (scan == 0x51 && page < 3) ++page;
+            if (scan == bios_key::pgup && page > 1) --page;
+            if (scan == bios_key::pgdn && page < 3) ++page;
         }
     } while (ch != 27);
     TextColor(7);

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 #include "platform/vga.h"
 
 namespace vemo {
@@ -153,11 +154,11 @@ bool InputText(int x, int y, std::string &str, int a, int f, int b) {
                 remove_at(xp);
                 textxy(x, y, field, f, b);
             }
-        } else if (c == 0 && scan == 0x4B) {
+        } else if (c == 0 && scan == bios_key::left) {
             if (xp > 1) --xp;
-        } else if (c == 0 && scan == 0x4D) {
+        } else if (c == 0 && scan == bios_key::right) {
             ++xp;
-        } else if (c == 0 && scan == 0x53) {
+        } else if (c == 0 && scan == bios_key::del) {
             if (xp <= a) remove_at(xp);
             textxy(x, y, field, f, b);
         }

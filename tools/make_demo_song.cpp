@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/effect_numbers.h"
 #include "engine/song_model.h"
 #include "files/song_file.h"
 
@@ -17,6 +18,9 @@ enum Ins { iBass = 1, iLead, iPad, iKick, iSnare, iHat, iBell };
 
 pattern song_patterns[4];
 
+// Effect 0 with parameter 00 is no effect: the note plays as it is.
+constexpr int kPlain = effect::arpeggio;
+
 // "A-2" -> note number 1..96.
 int N(const char *name) {
     static const char *names[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
@@ -26,7 +30,7 @@ int N(const char *name) {
     return 0;
 }
 
-void put(int p, int row, int ch, int note, int ins, int effect = 0, int param = 0) {
+void put(int p, int row, int ch, int note, int ins, int effect = kPlain, int param = 0) {
     data_type &c = song_patterns[p][row][ch];
     c.note = static_cast<uint8_t>(note);
     c.ins = static_cast<uint8_t>(ins);
@@ -72,11 +76,12 @@ void bass(int p) {
 void chords(int p, int volume_param) {
     for (int bar = 0; bar < 4; ++bar) {
         int r = 16 * bar;
-        put(p, r, kChords, N(kChordRoot[bar]), iPad, 0x0, kChordArp[bar]);
-        for (int k = 1; k < 16; ++k) effect_only(p, r + k, kChords, 0x0, kChordArp[bar]);
+        put(p, r, kChords, N(kChordRoot[bar]), iPad, effect::arpeggio, kChordArp[bar]);
+        for (int k = 1; k < 16; ++k)
+            effect_only(p, r + k, kChords, effect::arpeggio, kChordArp[bar]);
         if (volume_param >= 0) {
             // Volume set on the row after the note, so the arpeggio on the note's row stays.
-            effect_only(p, r + 1, kChords, 0xC, volume_param);
+            effect_only(p, r + 1, kChords, effect::set_volume, volume_param);
         }
     }
 }
@@ -90,18 +95,19 @@ void drums(int p, bool fill) {
         put(p, r + 4, kSnare, N("C-4"), iSnare);
         put(p, r + 12, kSnare, N("C-4"), iSnare);
         if (fill && bar == 3) {
-            put(p, r + 14, kSnare, N("C-4"), iSnare, 0xC, 0x28);
-            put(p, r + 15, kSnare, N("C-4"), iSnare, 0xC, 0x30);
+            put(p, r + 14, kSnare, N("C-4"), iSnare, effect::set_volume, 0x28);
+            put(p, r + 15, kSnare, N("C-4"), iSnare, effect::set_volume, 0x30);
         }
         for (int k = 0; k < 16; k += 2)
-            put(p, r + k, kHat, N("C-6"), iHat, k % 4 == 2 ? 0xC : 0, k % 4 == 2 ? 0x2C : 0);
+            put(p, r + k, kHat, N("C-6"), iHat, k % 4 == 2 ? effect::set_volume : kPlain,
+                k % 4 == 2 ? 0x2C : 0);
     }
 }
 
 struct Step {
     int row;
     const char *note;
-    int effect, param;
+    int effect, param; // 0, 0: the note alone
 };
 
 // A melody on the lead, and three rows later the same notes softer on the echo voice.
@@ -110,8 +116,8 @@ void melody(int p, const Step *steps, int n) {
         const Step &s = steps[k];
         if (s.note != nullptr) {
             put(p, s.row, kLead, N(s.note), iLead, s.effect, s.param);
-            if (s.row + 3 < 64 && s.effect != 3)
-                put(p, s.row + 3, kEcho, N(s.note), iLead, 0xC, 0x1C);
+            if (s.row + 3 < 64 && s.effect != effect::portamento)
+                put(p, s.row + 3, kEcho, N(s.note), iLead, effect::set_volume, 0x1C);
         } else {
             effect_only(p, s.row, kLead, s.effect, s.param);
         }
@@ -120,7 +126,8 @@ void melody(int p, const Step *steps, int n) {
 
 // Vibrato over the held rows of a note.
 void vibrato(int p, int from, int to, int param) {
-    for (int row = from; row <= to; ++row) effect_only(p, row, kLead, 0x4, row == from ? param : 0);
+    for (int row = from; row <= to; ++row)
+        effect_only(p, row, kLead, effect::vibrato, row == from ? param : 0);
 }
 
 void build_song() {
@@ -144,10 +151,10 @@ void build_song() {
     // list ends and the last pitch stays.
     const int kick[] = {140, 134, 128, 124, 121};
     for (int k = 0; k < 5; ++k) arpeggio[1 + k] = static_cast<uint8_t>(kick[k]);
-    acommands[6] = 255;
+    acommands[6] = arp_command::end;
     arpeggio[10] = 155;
     arpeggio[11] = 150;
-    acommands[12] = 255;
+    acommands[12] = arp_command::end;
 
     // Pattern 0: the groove alone.
     bass(0);
@@ -170,13 +177,24 @@ void build_song() {
     bass(2);
     chords(2, 0x30);
     drums(2, true);
-    const Step b[] = {
-        {0, "A-4", 0, 0},  {6, "G-4", 0, 0},  {8, "E-4", 0, 0},     {12, "C-4", 0, 0},
-        {14, "D-4", 0, 0}, {16, "C-5", 0, 0}, {20, "A-4", 0, 0},    {24, "F-4", 0, 0},
-        {28, "A-4", 0, 0}, {32, "G-4", 0, 0}, {38, "C-4", 3, 0x18}, {44, "E-4", 0, 0},
-        {48, "B-4", 0, 0}, {56, "A-4", 0, 0}, {60, "G-4", 0, 0},    {62, "B-4", 0, 0}};
+    const Step b[] = {{0, "A-4", 0, 0},
+                      {6, "G-4", 0, 0},
+                      {8, "E-4", 0, 0},
+                      {12, "C-4", 0, 0},
+                      {14, "D-4", 0, 0},
+                      {16, "C-5", 0, 0},
+                      {20, "A-4", 0, 0},
+                      {24, "F-4", 0, 0},
+                      {28, "A-4", 0, 0},
+                      {32, "G-4", 0, 0},
+                      {38, "C-4", effect::portamento, 0x18},
+                      {44, "E-4", 0, 0},
+                      {48, "B-4", 0, 0},
+                      {56, "A-4", 0, 0},
+                      {60, "G-4", 0, 0},
+                      {62, "B-4", 0, 0}};
     melody(2, b, sizeof b / sizeof b[0]);
-    for (int row = 39; row <= 43; ++row) effect_only(2, row, kLead, 0x3, 0x00);
+    for (int row = 39; row <= 43; ++row) effect_only(2, row, kLead, effect::portamento, 0x00);
     vibrato(2, 1, 5, 0x44);
     vibrato(2, 49, 55, 0x64);
     const char *bell[8] = {"E-5", "C-5", "A-4", "C-5", "G-5", "E-5", "D-5", "B-4"};
@@ -186,13 +204,14 @@ void build_song() {
     bass(3);
     chords(3, 0x30);
     drums(3, false);
-    put(3, 0, kLead, N("A-4"), iLead, 0x4, 0x33);
-    for (int row = 1; row < 32; ++row) effect_only(3, row, kLead, 0x4, 0);
-    put(3, 32, kLead, N("E-4"), iLead, 0x4, 0x44);
-    for (int row = 33; row < 48; ++row) effect_only(3, row, kLead, 0x4, 0);
-    for (int row = 48; row < 64; ++row) effect_only(3, row, kLead, 0x6, 0x02);
-    for (int row = 48; row < 64; ++row) effect_only(3, row, kChords, 0xA, 0x02);
-    effect_only(3, 62, kBass, 0x8, 0);
+    put(3, 0, kLead, N("A-4"), iLead, effect::vibrato, 0x33);
+    for (int row = 1; row < 32; ++row) effect_only(3, row, kLead, effect::vibrato, 0);
+    put(3, 32, kLead, N("E-4"), iLead, effect::vibrato, 0x44);
+    for (int row = 33; row < 48; ++row) effect_only(3, row, kLead, effect::vibrato, 0);
+    for (int row = 48; row < 64; ++row)
+        effect_only(3, row, kLead, effect::vibrato_volume_slide, 0x02);
+    for (int row = 48; row < 64; ++row) effect_only(3, row, kChords, effect::volume_slide, 0x02);
+    effect_only(3, 62, kBass, effect::release_note, 0);
 
     PatternList[0] = 0;
     PatternList[1] = 1;

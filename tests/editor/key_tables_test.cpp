@@ -1,16 +1,19 @@
 // The main key tables: cursor rules, pattern and order changes, modes and the header keys.
 #include <cstring>
 
+#include "editor/block_operations.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
 #include "editor/screen_cells.h"
 #include "engine/song_model.h"
+#include "engine/voice_control.h"
 #include "files/pattern_store.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/scan_codes.h"
 #include "platform/vga.h"
 #include "tests/support/editor_fixture.h"
 
@@ -251,6 +254,171 @@ TEST_F(KeyTables, MenuKeysHighlightTheirItem) {
     EXPECT_EQ(pos, 1);
     EXPECT_EQ(attr(28, 1), 0x1F);
     EXPECT_EQ(attr(60, 1), 0x07); // the previous item went back to normal
+}
+
+// A pattern in which every cell tells its place: note 1 + row, instrument 1 + channel,
+// effect the channel, parameter 12; the cursor on row 10 of channel 2.
+void numbered_pattern() {
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 9; ++c)
+            work_pattern[r][c] = {static_cast<uint8_t>(1 + r), static_cast<uint8_t>(1 + c),
+                                  static_cast<uint8_t>(c), 1, 2};
+    Current_line = 10;
+    set_cursor({2, 0, 18});
+}
+
+// A marked block of one cell, ready to paste.
+void one_cell_block() {
+    copyflag = 3;
+    csline = celine = cschannel = cechannel = 0;
+    copy_buffer[0][0] = {90, 9, 0xA, 3, 4};
+}
+
+uint8_t note_at(int r, int c) {
+    return work_pattern[r][c].note;
+}
+
+// Each editing key of the extended table, in edit mode, changes what it is for.
+TEST_F(KeyTables, EveryEditingKeyActsInEditMode) {
+    const struct {
+        const char *name;
+        uint8_t key;
+        void (*prepare)();
+        void (*check)();
+    } cases[] = {
+        {"F2", bios_key::f2, [] {},
+         [] {
+             EXPECT_EQ(csline, 10);
+             EXPECT_EQ(cschannel, 2);
+             EXPECT_EQ(copyflag, 1);
+         }},
+        {"F3", bios_key::f3, [] {},
+         [] {
+             EXPECT_EQ(celine, 10);
+             EXPECT_EQ(cechannel, 2);
+             EXPECT_EQ(copyflag, 2);
+         }},
+        {"F4", bios_key::f4, one_cell_block,
+         [] {
+             const data_type &c = work_pattern[10][2];
+             EXPECT_EQ(c.note, 90);
+             EXPECT_EQ(c.ins, 9);
+             EXPECT_EQ(c.effect, 0xA);
+             EXPECT_EQ(c.p1, 3);
+         }},
+        {"Shift-F4", bios_key::shift_f4, one_cell_block,
+         [] {
+             EXPECT_EQ(note_at(10, 2), 11);
+             EXPECT_EQ(work_pattern[10][2].effect, 0xA);
+             EXPECT_EQ(work_pattern[10][2].p2, 4);
+         }},
+        {"Ctrl-F4", bios_key::ctrl_f4, one_cell_block,
+         [] {
+             EXPECT_EQ(note_at(10, 2), 90);
+             EXPECT_EQ(work_pattern[10][2].ins, 9);
+             EXPECT_EQ(work_pattern[10][2].effect, 2);
+         }},
+        {"Shift-F5", bios_key::shift_f5, [] {},
+         [] {
+             EXPECT_EQ(note_at(10, 2), 0);
+             EXPECT_EQ(note_at(11, 2), 11);
+             EXPECT_EQ(note_at(10, 3), 11);
+         }},
+        {"Ctrl-F5", bios_key::ctrl_f5, [] {},
+         [] {
+             EXPECT_EQ(note_at(10, 2), 0);
+             EXPECT_EQ(note_at(10, 3), 0);
+             EXPECT_EQ(note_at(11, 3), 11);
+         }},
+        {"Shift-F6", bios_key::shift_f6, [] {},
+         [] {
+             EXPECT_EQ(note_at(10, 2), 12);
+             EXPECT_EQ(note_at(10, 3), 11);
+         }},
+        {"Ctrl-F6", bios_key::ctrl_f6, [] {},
+         [] {
+             EXPECT_EQ(note_at(10, 2), 12);
+             EXPECT_EQ(note_at(10, 3), 12);
+         }},
+        {"Shift-F7", bios_key::shift_f7, [] {},
+         [] {
+             EXPECT_EQ(note_at(0, 2), 2);
+             EXPECT_EQ(note_at(0, 3), 1);
+         }},
+        {"Shift-F8", bios_key::shift_f8, [] {},
+         [] {
+             EXPECT_EQ(note_at(1, 2), 1);
+             EXPECT_EQ(note_at(1, 3), 2);
+         }},
+        {"Ctrl-F7", bios_key::ctrl_f7, [] {},
+         [] {
+             EXPECT_EQ(note_at(0, 2), 2);
+             EXPECT_EQ(note_at(0, 3), 2);
+         }},
+        {"Ctrl-F8", bios_key::ctrl_f8, [] {},
+         [] {
+             EXPECT_EQ(note_at(1, 2), 1);
+             EXPECT_EQ(note_at(1, 3), 1);
+         }},
+        {"Alt-F7", bios_key::alt_f7, [] {},
+         [] {
+             EXPECT_EQ(note_at(10, 2), 12);
+             EXPECT_EQ(note_at(0, 2), 1);
+             EXPECT_EQ(Current_line, 11);
+         }},
+        {"Alt-F8", bios_key::alt_f8, [] {},
+         [] {
+             EXPECT_EQ(note_at(10, 2), 10);
+             EXPECT_EQ(note_at(1, 2), 2);
+             EXPECT_EQ(Current_line, 11);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        numbered_pattern();
+        c.prepare();
+        extended(c.key);
+        c.check();
+    }
+}
+
+// The keys of the extended table that neither edit nor open a menu item.
+TEST_F(KeyTables, EveryOtherKeyOfTheTableActs) {
+    Current_line = 10;
+    extended(bios_key::down);
+    EXPECT_EQ(Current_line, 11);
+    extended(bios_key::up);
+    extended(bios_key::up);
+    EXPECT_EQ(Current_line, 9);
+
+    set_cursor({2, 0, 18});
+    my_play(30, 2);
+    ASSERT_NE(register_bypass[0xB2] & 0x20, 0);
+    extended(bios_key::f10); // releases the cursor's voice
+    EXPECT_EQ(register_bypass[0xB2] & 0x20, 0);
+
+    for (int k = 0; k < 9; ++k) {
+        extended(static_cast<uint8_t>(bios_key::alt_1 + k));
+        for (int c = 0; c < 9; ++c) EXPECT_EQ(channel_active[c], c > k) << "Alt-" << k + 1;
+    }
+    for (int k = 0; k < 9; ++k) extended(static_cast<uint8_t>(bios_key::alt_1 + k));
+
+    extended(bios_key::alt_d);
+    EXPECT_TRUE(debug);
+    extended(bios_key::alt_d);
+    EXPECT_FALSE(debug);
+
+    // F1 and Alt-I open the quick help and the instrument editor, which Escape closes.
+    for (uint8_t key : {bios_key::f1, bios_key::alt_i}) {
+        queue_stop_key();
+        extended(key);
+        machine_poll();
+        EXPECT_FALSE(bios_key_waiting()) << int{key};
+        bios_key_flush();
+        EXPECT_EQ(row(1).substr(0, 16), "Pattern [@O]rder") << int{key};
+    }
+    EXPECT_EQ(pos, 9); // Alt-I highlights the instrument item
 }
 
 TEST_F(KeyTables, SongLengthNeverBelowOne) {

@@ -1,4 +1,6 @@
 // The file requester on real directories under the temporary directory.
+#include <cstdio>
+
 #include "platform/dos.h"
 #include "screen/file_list.h"
 #include "screen/file_requester.h"
@@ -184,6 +186,59 @@ TEST_F(FileRequester, PagingThroughLongList) {
     keys("enter pgdn pgup pgup enter @snap esc");
     EXPECT_FALSE(FileRequest("*.vm*", name, true));
     EXPECT_EQ(list(1)[0], "/");
+}
+
+// The name of file i of the large folders below: f00000.vm2, f00001.vm2, ...
+std::string numbered(int i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "f%05d.vm2", i);
+    return n;
+}
+
+TEST_F(FileRequester, ListsEveryEntryOfALargeFolderInOrder) {
+    directory("big");
+    const int files = 1206;
+    for (int i = 0; i < files; ++i) file("big/" + numbered(i));
+    ASSERT_TRUE(dos_chdir(base + "/big"));
+    readdir("*.vm*");
+    ASSERT_EQ(maxdir, 3 + files);
+    EXPECT_EQ(dir[2].name, ".");
+    EXPECT_EQ(dir[3].name, "..");
+    for (int i = 0; i < files; ++i) ASSERT_EQ(dir[4 + i].name, numbered(i)) << i;
+    // Names from the middle and the end of the sorted order are there to be typed.
+    std::string before = row(4);
+    for (int i : {117, 999, 1000, files - 1}) {
+        std::string name;
+        keys("enter");
+        type(numbered(i));
+        keys("@snap enter");
+        ASSERT_TRUE(FileRequest("*.vm*", name, true));
+        EXPECT_EQ(name, base + "/big/" + numbered(i));
+        EXPECT_EQ(snapshots.back()[3], before); // nothing to say on the message row
+    }
+}
+
+TEST_F(FileRequester, AFolderPastTheBoundDropsTheLastNamesAndSaysSo) {
+    directory("huge");
+    const int files = kMaxDir + 5;
+    for (int i = 0; i < files; ++i) file("huge/" + numbered(i));
+    directory("huge/zzz"); // a directory sorts with the files: it is among the dropped
+    ASSERT_TRUE(dos_chdir(base + "/huge"));
+    std::string before = row(4);
+    std::string name;
+    keys("enter");
+    type(numbered(kMaxDir - 4));
+    keys("@snap esc");
+    EXPECT_FALSE(FileRequest("*.vm*", name, true));
+    ASSERT_EQ(maxdir, kMaxDir);
+    EXPECT_EQ(dir[2].name, ".");
+    EXPECT_EQ(dir[4].name, numbered(0));
+    EXPECT_EQ(dir[kMaxDir].name, numbered(kMaxDir - 4)); // the first names, in order
+    // The last name listed is highlighted; the message row tells that names are missing.
+    EXPECT_EQ(shot(0, 9, 14, 10), numbered(kMaxDir - 4));
+    std::string notice = "Too many entries! Only the first 10000 are listed.";
+    EXPECT_EQ(snapshots[0][3].substr(0, notice.size()), notice);
+    EXPECT_EQ(row(4), before); // and is restored when the requester closes
 }
 
 TEST_F(FileRequester, RestoresTheScreenUnderThePanel) {

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/vga.h"
+#include "screen/help_pages.h"
 #include "screen/text_mode.h"
 #include "tests/support/headless_machine.h"
 
@@ -125,6 +126,39 @@ TEST_F(TextMode, EmptyWriteChangesNothing) {
     mywrite("");
     EXPECT_EQ(cursor(), std::make_pair(4, 7));
     EXPECT_EQ(at(4, 7), 'x');
+}
+
+// The command summary of the third help page, character for character inside the frame.
+TEST_F(TextMode, HelpPageThreeListsEveryCommand) {
+    const char *const rows[] = {
+        " Command summary:",
+        "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
+        "   0 - Normal play or Arpeggio             0xy : x-first halfnote add, y-second",
+        "   1 - Slide Up                            1xx : upspeed",
+        "   2 - Slide Down                          2xx : downspeed",
+        "   3 - Tone Portamento                     3xx : up/down speed",
+        "   4 - Vibrato                             4xy : x-speed,   y-depth",
+        "   5 - Tone Portamento + Volume Slide      5xy : x-upspeed, y-downspeed",
+        "   6 - Vibrato + Volume Slide              6xy : x-upspeed, y-downspeed",
+        "   7 - NOT USED                            (Amiga: Tremolo)",
+        "   8 - Release Sustaining Sound",
+        "   9 - NOT USED / Internal use only!       DO >>NOT<< USE THIS COMMAND",
+        "   A - VolumeSlide                         Axy : x-upspeed, y-downspeed",
+        "   B - Position Jump                       Bxx : songposition",
+        "   C - Set Volume                          Cxx : volume, 00-40",
+        "   D - Pattern Break                       Dxx : break position in next patt",
+        "   E - NOT USED / Internal use only!       DO >>NOT<< USE THIS COMMAND",
+        "   F - Set Speed                           Fxx : speed (00-1F) / tempo (42-FF)",
+    };
+    bios_set_cursor(0, 0, 0);
+    p3();
+    for (int r = 3; r < 28; ++r) {
+        std::string inside;
+        for (int c = 1; c < 89; ++c) inside += at(r, c);
+        std::string want = r >= 5 && r - 5 < 18 ? rows[r - 5] : "";
+        want.resize(88, ' ');
+        EXPECT_EQ(inside, want) << "row " << r + 1;
+    }
 }
 
 TEST(Mal180, IsTheRowOffset) {
