@@ -72,7 +72,7 @@ void int_09h() {
     uint8_t byte = port_in(0x60);
     uint8_t k = make_code(byte);
     key_condition_table[k] = (byte & scan_code::break_bit) ? 0 : 1;
-    key_condition_table[128] = k;
+    key_condition_table[kLastScanCode] = k;
     bool swallow = false;
     if (first_int09 == 1) {
         first_int09 = 0;
@@ -88,7 +88,7 @@ void int_09h() {
 }
 
 uint16_t translate_char(char /*c*/) {
-    uint16_t value = note_key_value(key_condition_table[128]);
+    uint16_t value = note_key_value(key_condition_table[kLastScanCode]);
     if (value == 0) return 0;
     uint16_t note = static_cast<uint16_t>(value + keyboard_shift);
     return note > 96 ? 0 : note;

@@ -98,7 +98,7 @@ bool note_key_character(char c) {
     uint8_t u = static_cast<uint8_t>(c);
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     if (c != 0 && std::strchr(",./;[]=", c) != nullptr) return true;
-    uint8_t scan = key_condition_table[128];
+    uint8_t scan = key_condition_table[kLastScanCode];
     if (note_key_value(scan) == 0 || shift_held()) return false;
     if (u >= 0x80) return !cp437_upper(u);
     // Printable ASCII that the US layout does not give on this key without Shift.

@@ -78,6 +78,7 @@ extern uint8_t mainvol;
 // that the editor's keyboard handler keeps: the engine, the dialogs and the editors all
 // read them, so they live here at the bottom; the editor's routines write them.
 extern volatile uint8_t key_condition_table[131]; // 0..127 held keys, 128 last scan code
+constexpr int kLastScanCode = 128;                // the entry of the last scan code
 extern uint16_t keyboard_shift;                   // semitones added to note keys, 0..84
 extern uint8_t copyflag;                          // block-marking state 0..3
 extern uint16_t Current_ins;
