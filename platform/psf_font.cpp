@@ -120,17 +120,9 @@ void copy_glyph(const Font &font, size_t g, uint8_t *out) {
 }
 } // namespace
 
-bool psf_load_cp437(const std::string &path, uint8_t glyphs[256 * 16], std::string &error) {
-    std::vector<uint8_t> data;
-    if (!read_all(path, data)) {
-        error = "cannot read the font " + path;
-        return false;
-    }
+bool psf_font_cp437(const std::vector<uint8_t> &data, uint8_t glyphs[256 * 16]) {
     Font font;
-    if (!parse(data, font)) {
-        error = path + " is not a PSF console font";
-        return false;
-    }
+    if (!parse(data, font)) return false;
     for (int c = 0; c < 256; ++c) {
         uint8_t *out = glyphs + c * 16;
         std::memset(out, 0, 16);
@@ -142,6 +134,19 @@ bool psf_load_cp437(const std::string &path, uint8_t glyphs[256 * 16], std::stri
         auto it = font.by_unicode.find(cp437_to_unicode(static_cast<uint8_t>(c)));
         if (it == font.by_unicode.end()) it = font.by_unicode.find('?');
         if (it != font.by_unicode.end()) copy_glyph(font, it->second, out);
+    }
+    return true;
+}
+
+bool psf_load_cp437(const std::string &path, uint8_t glyphs[256 * 16], std::string &error) {
+    std::vector<uint8_t> data;
+    if (!read_all(path, data)) {
+        error = "cannot read the font " + path;
+        return false;
+    }
+    if (!psf_font_cp437(data, glyphs)) {
+        error = path + " is not a PSF console font";
+        return false;
     }
     return true;
 }
