@@ -1,4 +1,5 @@
 #include "platform/headless_script.h"
+#include "platform/keyboard.h"
 #include "platform/script_keys.h"
 
 #include <cctype>
@@ -19,25 +20,39 @@ std::vector<std::string> words(const std::string &s) {
     return w;
 }
 
-// Checks a line of one of the platform's own commands; the message says what is wrong.
+// The scan-code bytes of pressing (or releasing) a key with its modifiers.
+size_t press_bytes(const std::vector<ScriptKey> &modifiers, const ScriptKey &key) {
+    size_t n = key.grey ? 2 : 1;
+    for (const ScriptKey &m : modifiers) n += m.grey ? 2 : 1;
+    return n;
+}
+
+// Checks a line of one of the platform's own commands; the message says what is wrong. A key
+// line is queued whole before the program goes on, so it may not queue more than the
+// keyboard queue holds: the rest would be lost.
 bool check_line(const ScriptLine &line, std::string &message) {
     const std::string &c = line.command;
     std::vector<std::string> w = words(line.args);
     std::vector<ScriptKey> mods;
     ScriptKey key;
+    size_t bytes = 0;
     if (c == "press" || c == "release") {
         if (w.size() != 1) return message = c + " takes one key name", false;
         if (!script_parse_combo(w[0], mods, key))
             return message = "unknown key \"" + w[0] + "\"", false;
     } else if (c == "key") {
         if (w.empty()) return message = "key needs at least one key name", false;
-        for (const std::string &k : w)
+        for (const std::string &k : w) {
             if (!script_parse_combo(k, mods, key))
                 return message = "unknown key \"" + k + "\"", false;
+            bytes += 2 * press_bytes(mods, key);
+        }
     } else if (c == "type") {
-        for (char ch : line.args)
+        for (char ch : line.args) {
             if (!script_key_for_char(ch, key))
                 return message = std::string("no key types \"") + ch + "\"", false;
+            bytes += key.shift ? 4 : 2;
+        }
     } else if (c == "wait") {
         int64_t ms;
         if (w.size() != 1 || !script_parse_ms(w[0], ms))
@@ -45,6 +60,10 @@ bool check_line(const ScriptLine &line, std::string &message) {
     } else if (c == "screen" || c == "attrs" || c == "trace" || c == "wav") {
         if (w.size() != 1) return message = c + " takes one file name", false;
     }
+    if (bytes > kKeyboardQueueBytes)
+        return message = c + ": more keys than the keyboard queue holds (" +
+                         std::to_string(kKeyboardQueueBytes) + " scan codes); split the line",
+               false;
     return true; // an extension command is checked when it runs
 }
 } // namespace
