@@ -4,9 +4,10 @@
 #include "editor/main_screen.h"
 #include "engine/song_model.h"
 
+namespace vemo {
+
 uint16_t csline, cschannel;
 uint16_t celine, cechannel;
-uint8_t copyflag;
 
 namespace {
 bool block_valid() {
@@ -76,3 +77,5 @@ void paste_instrument_block() {
 void paste_command_block() {
     paste(PasteWhat::commands);
 }
+
+} // namespace vemo

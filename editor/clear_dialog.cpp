@@ -9,6 +9,8 @@
 #include "files/pattern_store.h"
 #include "platform/console.h"
 
+namespace vemo {
+
 namespace {
 constexpr int kChoices = 7;
 
@@ -105,3 +107,5 @@ void clear_something() {
     show_top();
     show_page(Current_line);
 }
+
+} // namespace vemo

@@ -1,3 +1,8 @@
 #pragma once
 // The clear dialog (Alt-A).
+
+namespace vemo {
+
 void clear_something();
+
+} // namespace vemo

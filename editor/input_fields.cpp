@@ -6,9 +6,12 @@
 #include <string_view>
 
 #include "editor/keyboard_input.h"
+#include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/text_mode.h"
+
+namespace vemo {
 
 namespace {
 enum class Start { empty, value, typed };
@@ -157,3 +160,5 @@ void GetCard(uint8_t &value, uint8_t max) {
 void GetCardsofttouch(uint8_t &value, uint8_t max, char beg) {
     get_number(value, max, true, beg);
 }
+
+} // namespace vemo

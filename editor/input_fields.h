@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vemo {
+
 // Text readers on a field of `l` characters at the cursor, accepting character codes r1..r2.
 // True on Enter (s2 := the text), false on Esc (s2 unchanged).
 bool myread(std::string &s2, uint16_t l, uint8_t r1, uint8_t r2);  // starts empty
@@ -17,3 +19,5 @@ bool myread2(std::string &s2, uint16_t l, uint8_t r1, uint8_t r2, char beg);
 void GetCard(uint8_t &value, uint8_t max);
 // The same, begun with the digit `beg` already typed and accepted by a held arrow key too.
 void GetCardsofttouch(uint8_t &value, uint8_t max, char beg);
+
+} // namespace vemo

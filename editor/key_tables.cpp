@@ -25,6 +25,8 @@
 #include "platform/heap.h"
 #include "screen/help_pages.h"
 
+namespace vemo {
+
 namespace {
 // Makes header item n the highlighted one.
 void item(uint16_t n) {
@@ -451,3 +453,5 @@ void dispatch_char_key() {
         break;
     }
 }
+
+} // namespace vemo

@@ -4,13 +4,14 @@
 
 #include "editor/main_program.h"
 #include "engine/playback.h"
+#include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
-volatile uint8_t key_condition_table[131];
+namespace vemo {
+
 uint8_t first_int09;
-uint16_t keyboard_shift = 24;
 
 namespace {
 // Value of each note key by set-1 scan code (0 = no note key): the lower letter row is
@@ -142,3 +143,5 @@ char ReadKey2() {
 void cursor_off() {
     GotoXY(80, 19);
 }
+
+} // namespace vemo

@@ -3,9 +3,10 @@
 // reader that waits one timer tick between looks.
 #include <cstdint>
 
-extern volatile uint8_t key_condition_table[131]; // 0..127 held keys, 128 last scan code
-extern uint8_t first_int09;                       // 1: swallow the next keyboard event
-extern uint16_t keyboard_shift;                   // semitones added to note keys, 0..84
+namespace vemo {
+
+// key_condition_table and keyboard_shift, which this handler keeps, are in engine/song_model.h.
+extern uint8_t first_int09; // 1: swallow the next keyboard event
 
 void int_09h();
 uint16_t translate_char(char c);
@@ -13,3 +14,5 @@ char ReadKey2();
 void cursor_off();
 // The note-key table: value 1..33 of the key with this scan code, 0 for no note key.
 uint8_t note_key_value(uint8_t scan);
+
+} // namespace vemo

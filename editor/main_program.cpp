@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "editor/install_hooks.h"
 #include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_screen.h"
@@ -13,6 +14,7 @@
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "files/pattern_store.h"
+#include "files/song_commands.h"
 #include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -23,13 +25,13 @@
 #include "screen/text_mode.h"
 #include "screen/title_page.h"
 
+namespace vemo {
+
 bool override;
-std::string workdir;
 bool edit = true;
 bool debug;
 char ch;
 uint16_t pos;
-std::string savename;
 InterruptHandler old08;
 InterruptHandler old09;
 InterruptHandler old1b;
@@ -179,6 +181,7 @@ int vemo_main(int argc, char **argv) {
     bool ok = true;
     std::vector<std::string> args = platform_parse_args(argc, argv, options, ok);
     if (!ok) return 2;
+    install_editor_hooks();
     register_song_load_command();
     if (!platform_start(options)) return 1;
 
@@ -252,3 +255,5 @@ int vemo_main(int argc, char **argv) {
     main_loop();
     machine_halt(0);
 }
+
+} // namespace vemo

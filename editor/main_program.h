@@ -5,13 +5,13 @@
 
 #include "platform/machine.h"
 
-extern bool override;        // "-o"/"-O": start without a detected chip
-extern std::string workdir;  // the directory current at start
-extern bool edit;            // edit mode (true) or jam mode
-extern bool debug;           // the debug display (32 rows)
-extern char ch;              // the last key code read by the main loop
-extern uint16_t pos;         // highlighted header menu item 0..13
-extern std::string savename; // name of the song file last loaded or saved
+namespace vemo {
+
+extern bool override; // "-o"/"-O": start without a detected chip
+extern bool edit;     // edit mode (true) or jam mode
+extern bool debug;    // the debug display (32 rows)
+extern char ch;       // the last key code read by the main loop
+extern uint16_t pos;  // highlighted header menu item 0..13
 
 // The handlers found on the vectors at start, restored by myexit.
 extern InterruptHandler old08; // vector 1Ch (user timer tick)
@@ -25,3 +25,5 @@ void color(uint8_t n, uint8_t c);
 void empty_ret();
 // Waits Current_BPM div 20 timer ticks: the rate at which held tempo keys act.
 void key_pause();
+
+} // namespace vemo

@@ -3,6 +3,8 @@
 // analyzer and the level bars.
 #include <cstdint>
 
+namespace vemo {
+
 void BiosGotoXY(uint8_t x, uint8_t y);
 void Show_line(int l, int d);
 void Show_line2(int l, int d);
@@ -32,3 +34,5 @@ void show_top();
 // up moves rows 9..18 to 8..17 and 21..30 to 20..29; down the other way.
 void scroll_view_up();
 void scroll_view_down();
+
+} // namespace vemo

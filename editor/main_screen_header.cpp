@@ -6,11 +6,12 @@
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "editor/screen_cells.h"
-#include "engine/display_hooks.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
 #include "platform/console.h"
 #include "platform/heap.h"
+
+namespace vemo {
 
 namespace {
 constexpr const char *kTemplateRow1 =
@@ -238,8 +239,6 @@ void clearline(bool a) {
 }
 
 void show_top() {
-    // The engine redraws the view and the tempo through these while it plays.
-    display_hooks = {show_page, show_bpm, position_cursor};
     TextColor(7);
     TextBackground(0);
     BiosGotoXY(1, 1);
@@ -262,3 +261,5 @@ void show_top() {
     position_cursor();
     on();
 }
+
+} // namespace vemo

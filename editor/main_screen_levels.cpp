@@ -10,6 +10,8 @@
 #include "engine/song_model.h"
 #include "platform/console.h"
 
+namespace vemo {
+
 namespace {
 constexpr int kFirstNote = 23; // the analyzer shows notes 23..67
 constexpr int kLastNote = 67;
@@ -79,3 +81,5 @@ void do_bars() {
         }
     }
 }
+
+} // namespace vemo

@@ -9,6 +9,8 @@
 #include "engine/song_model.h"
 #include "platform/console.h"
 
+namespace vemo {
+
 namespace {
 constexpr int kCursorRow = 19;
 constexpr int kFirstViewRow = 8;
@@ -132,3 +134,5 @@ void scroll_view_down() {
     std::memmove(mem + cell_offset(1, 9), mem + cell_offset(1, 8), 10 * kRowBytes);
     std::memmove(mem + cell_offset(1, 21), mem + cell_offset(1, 20), 10 * kRowBytes);
 }
+
+} // namespace vemo

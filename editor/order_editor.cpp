@@ -13,6 +13,8 @@
 #include "platform/keyboard.h"
 #include "screen/text_mode.h"
 
+namespace vemo {
+
 namespace {
 constexpr int kLines = 21;
 constexpr int kLast = 127;                   // last order position
@@ -152,3 +154,5 @@ void edit_pattern_order() {
     show_page(Current_line);
     position_cursor();
 }
+
+} // namespace vemo

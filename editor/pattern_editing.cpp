@@ -11,6 +11,8 @@
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 
+namespace vemo {
+
 bool line_feed = true;
 bool show_lines;
 
@@ -322,3 +324,5 @@ void Toggle_Channel(int c) {
     show_page(Current_line);
     position_cursor();
 }
+
+} // namespace vemo

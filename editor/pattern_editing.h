@@ -4,6 +4,8 @@
 // one row up or down with the view scrolling along.
 #include <cstdint>
 
+namespace vemo {
+
 extern bool line_feed;  // effect and parameter digits move the cursor down
 extern bool show_lines; // every fourth row drawn on dark grey
 
@@ -37,3 +39,5 @@ void Toggle_Channel(int c);
 
 // True when `c` is accepted as a note key character (see pattern_editing.cpp).
 bool note_key_character(char c);
+
+} // namespace vemo

@@ -11,6 +11,8 @@
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
 
+namespace vemo {
+
 namespace {
 void after_play() {
     std::memset(channel_barsd, 0, sizeof channel_barsd);
@@ -67,3 +69,5 @@ void key_play_song() {
     play_song();
     after_play();
 }
+
+} // namespace vemo

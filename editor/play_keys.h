@@ -1,6 +1,11 @@
 #pragma once
 // The three play keys of the main key table. The table has already highlighted the "[@P]lay
 // Song" or "Play Pa[@T]tern" menu item when it calls them.
+
+namespace vemo {
+
 void key_play_pattern();   // Alt-T: loop the current pattern until a stop key
 void key_play_song_here(); // Alt-P: play the song from the current order position
 void key_play_song();      // Ctrl-P: play the song from its beginning
+
+} // namespace vemo

@@ -7,6 +7,8 @@
 
 #include "platform/vga.h"
 
+namespace vemo {
+
 constexpr int kScreenColumns = 90;
 constexpr int kRowBytes = 2 * kScreenColumns;
 
@@ -77,3 +79,5 @@ constexpr uint8_t kDoubleCross = 0xCE;      // ╬
 constexpr uint8_t kCrossDouble = 0xD8;      // ╪
 constexpr uint8_t kFullBlock = 0xDB;        // █
 } // namespace cp437
+
+} // namespace vemo

@@ -1,5 +1,5 @@
 #include "editor/main_program.h"
 
 int main(int argc, char **argv) {
-    return vemo_main(argc, argv);
+    return vemo::vemo_main(argc, argv);
 }

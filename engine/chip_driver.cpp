@@ -1,7 +1,10 @@
+// Twin of player/player_voice.cpp (vemoplay's engine); the differences: docs/architecture.md.
 #include "engine/chip_driver.h"
 
 #include "engine/song_model.h"
 #include "platform/machine.h"
+
+namespace vemo {
 
 // The settling reads only spend bus time; their values do not matter.
 void waitshort(uint16_t p) {
@@ -125,3 +128,5 @@ void init_outs() {
 void init_max() {
     for (uint16_t &m : maxouts) m = 0;
 }
+
+} // namespace vemo

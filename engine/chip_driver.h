@@ -3,6 +3,8 @@
 // the per-voice engine state and the silencing of voices.
 #include <cstdint>
 
+namespace vemo {
+
 constexpr uint16_t port = 0x388;  // address / status
 constexpr uint16_t pdata = 0x389; // data
 
@@ -23,3 +25,5 @@ void Mute_voice(int c);
 void clear_all_voices();
 void init_outs();
 void init_max();
+
+} // namespace vemo

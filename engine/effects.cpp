@@ -1,13 +1,17 @@
+// Twin of player/player_effects.cpp (vemoplay's engine); the differences: docs/architecture.md.
 #include "engine/effects.h"
 
 #include <algorithm>
 
 #include "engine/chip_driver.h"
-#include "engine/display_hooks.h"
+#include "engine/effect_numbers.h"
 #include "engine/playback.h"
+#include "engine/playback_hooks.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
+
+namespace vemo {
 
 namespace {
 uint8_t reg(int base, int offset) {
@@ -185,51 +189,53 @@ void effect_set_speed(int ch, uint8_t p) {
         Set_BPM(static_cast<uint16_t>(Current_BPM + 3));
     }
     channel_eff[ch] = 0;
-    display_hooks.show_bpm();
+    playback_hooks.show_bpm();
 }
 
 void run_effect(int ch, uint8_t e, uint8_t p) {
     switch (e) {
-    case 0x0:
+    case effect::arpeggio:
         effect_arpeggio(ch, p);
         break;
-    case 0x1:
+    case effect::slide_up:
         effect_slide_up(ch, p);
         break;
-    case 0x2:
+    case effect::slide_down:
         effect_slide_down(ch, p);
         break;
-    case 0x3:
+    case effect::portamento:
         effect_portamento(ch, p);
         break;
-    case 0x4:
+    case effect::vibrato:
         effect_vibrato(ch, p);
         break;
-    case 0x5:
+    case effect::portamento_volume_slide:
         effect_portamento_volume_slide(ch, p);
         break;
-    case 0x6:
+    case effect::vibrato_volume_slide:
         effect_vibrato_volume_slide(ch, p);
         break;
-    case 0x8:
+    case effect::release_note:
         effect_release_note(ch, p);
         break;
-    case 0xA:
+    case effect::volume_slide:
         effect_volume_slide(ch, p);
         break;
-    case 0xB:
+    case effect::position_jump:
         effect_position_jump(ch, p);
         break;
-    case 0xC:
+    case effect::set_volume:
         effect_set_volume(ch, p);
         break;
-    case 0xD:
+    case effect::pattern_break:
         effect_pattern_break(ch, p);
         break;
-    case 0xF:
+    case effect::set_speed:
         effect_set_speed(ch, p);
         break;
     default:
-        break; // 7, 9, E: nothing
+        break; // unused_7, internal_9, unused_E: nothing
     }
 }
+
+} // namespace vemo

@@ -4,6 +4,8 @@
 // the row) itself.
 #include <cstdint>
 
+namespace vemo {
+
 void do_volume(int ch, uint8_t i);
 void ausschlagen(int ch, uint8_t n, uint8_t i);
 // Sounds w shifted by s F-number units (up when s >= 0) and stores it in channel_freq.
@@ -30,3 +32,5 @@ void effect_set_speed(int ch, uint8_t p);
 // Calls the routine of effect number e (0..15) with parameter p; 7, 9, E and anything
 // else do nothing.
 void run_effect(int ch, uint8_t e, uint8_t p);
+
+} // namespace vemo

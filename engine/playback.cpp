@@ -3,15 +3,14 @@
 // tick, moves the meters, waits for the timer and lets the view follow the playing row.
 #include "engine/playback.h"
 
-#include "editor/main_screen.h"
-#include "editor/pattern_editing.h"
 #include "engine/chip_driver.h"
-#include "engine/display_hooks.h"
+#include "engine/playback_hooks.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
-#include "files/pattern_store.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+
+namespace vemo {
 
 namespace {
 // A key check that does not wait: the tick cycle keeps its own pace (fast forward runs
@@ -30,7 +29,7 @@ bool do_keys() {
     if (c == 0) {
         uint8_t code = static_cast<uint8_t>(ReadKey());
         if (code >= 0x78 && code <= 0x80) {
-            Toggle_Channel(code - 0x78);
+            playback_hooks.Toggle_Channel(code - 0x78);
         } else if (code == 0x84) { // Ctrl-PgUp: the previous position
             if (Order > 0 && Order - 1 < song_length() &&
                 pattern_allocated(PatternList[Order - 1])) {
@@ -63,13 +62,13 @@ bool do_keys() {
     case '+':
         if (Current_ins < 31) {
             ++Current_ins;
-            show_ins_num();
+            playback_hooks.show_ins_num();
         }
         return false;
     case '-':
         if (Current_ins > 1) {
             --Current_ins;
-            show_ins_num();
+            playback_hooks.show_ins_num();
         }
         return false;
     default:
@@ -79,15 +78,12 @@ bool do_keys() {
 } // namespace
 
 bool play_pattern(int p) {
-    // While the editor plays, the engine draws through the main screen.
-    display_hooks = {show_page, show_bpm, position_cursor};
-
     Position_jump = false;
     if (break_pos >= 64) break_pos = 0;
     // The cursor row starts at the row that plays first, so that it follows the music.
     Current_line = break_pos;
     load_pattern(p);
-    show_page(break_pos);
+    playback_hooks.show_page(break_pos);
     l = break_pos;
     break_pos = 0;
     pattern_break = false;
@@ -98,10 +94,10 @@ bool play_pattern(int p) {
         if (do_keys()) leave = true;
         play_line();
         bool ended = pattern_ended;
-        do_ausschlag();
+        playback_hooks.do_ausschlag();
         wait_tick();
-        if (count == 0) pattern_down();
-        do_bars();
+        if (count == 0) playback_hooks.pattern_down();
+        playback_hooks.do_bars();
         if (count == 0 && (leave || ended)) break;
     }
     return leave;
@@ -119,20 +115,22 @@ void play_song() {
     bool stop = false;
     do {
         Order = static_cast<uint16_t>(pos);
-        show_order();
+        playback_hooks.show_order();
         Current_pattern = PatternList[pos];
         ++pos;
         if (pos >= song_length()) pos = restart_position();
-        show_pattern_num();
+        playback_hooks.show_pattern_num();
         stop = play_pattern(Current_pattern);
         if (Position_jump && new_position < song_length()) pos = new_position;
     } while (!stop);
     // A position without a pattern leaves the editor on the pattern it was editing.
     if (!pattern_allocated(Current_pattern)) {
         Current_pattern = edited;
-        show_pattern_num();
+        playback_hooks.show_pattern_num();
     }
     load_work_pattern();
-    show_page(Current_line);
+    playback_hooks.show_page(Current_line);
     clear_all_voices();
 }
+
+} // namespace vemo

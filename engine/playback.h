@@ -3,6 +3,8 @@
 // the play-time clock; the song and pattern playback loops.
 #include <cstdint>
 
+namespace vemo {
+
 void Set_BPM(uint16_t b);
 void Set_Clock_Ticks(uint16_t i);
 void Reset_Clock_Ticks();
@@ -11,3 +13,5 @@ void wait_tick();
 void do_time();
 void play_song();
 bool play_pattern(int p);
+
+} // namespace vemo

@@ -1,11 +1,12 @@
 // The timer side of playback: the tick hook, waiting for a tick and the play-time clock.
-#include "editor/keyboard_input.h"
-#include "editor/main_screen.h"
 #include "engine/chip_driver.h"
 #include "engine/playback.h"
+#include "engine/playback_hooks.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "platform/machine.h"
+
+namespace vemo {
 
 void New08() {
     timer_flag = 1;
@@ -19,7 +20,7 @@ void wait_tick() {
         for (int i = 0; i < 10000; ++i) waitlong(pdata);
         return;
     }
-    if (key_condition_table[0x38] == 1 && key_condition_table[0x1D] == 1) {
+    if (playback_hooks.key_held(0x38) && playback_hooks.key_held(0x1D)) {
         for (int i = 0; i < 60; ++i) waitlong(pdata);
         return;
     }
@@ -37,5 +38,7 @@ void do_time() {
         t.seconds = 0;
         ++t.minutes;
     }
-    show_time();
+    playback_hooks.show_time();
 }
+
+} // namespace vemo

@@ -1,14 +1,18 @@
+// Twin of player/player_engine.cpp (vemoplay's engine); the differences: docs/architecture.md.
 #include "engine/replay.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/chip_driver.h"
-#include "engine/display_hooks.h"
+#include "engine/effect_numbers.h"
 #include "engine/effects.h"
+#include "engine/playback_hooks.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 #include "platform/vga.h"
+
+namespace vemo {
 
 int song_length() {
     if (PLength < 1) return 1;
@@ -52,7 +56,7 @@ void read_cell(int ch) {
     if (note != 0 && valid_instrument(channel_ins[ch])) {
         channel_note[ch] = note;
         channel_note2[ch] = note;
-        if (cell.effect != 3) {
+        if (cell.effect != effect::portamento) {
             ausschlagen(ch, note, channel_ins[ch]);
             Init_Instrument2(ch, channel_ins[ch]);
             channel_vpos[ch] = 0;
@@ -96,7 +100,7 @@ void diagnostic_line() {
     }
     if (sum > maxouts[9]) maxouts[9] = static_cast<uint16_t>(sum);
     put_number(3, 32, 12, maxouts[9], 3);
-    display_hooks.position_cursor();
+    playback_hooks.position_cursor();
 }
 
 // End of a pattern or a break: the next order position and its start row.
@@ -112,7 +116,7 @@ void next_pattern() {
     l = break_pos;
     Current_line = l;
     load_order_pattern(play_ptr);
-    display_hooks.show_page(l);
+    playback_hooks.show_page(l);
     pattern_break = false;
     pattern_ended = true;
 }
@@ -142,3 +146,5 @@ void play_line() {
     }
     Current_Chan = caller_chan;
 }
+
+} // namespace vemo

@@ -4,6 +4,8 @@
 // rows and the order list.
 #include <cstdint>
 
+namespace vemo {
+
 void play_line();
 // Set by play_line on a tick whose row end moved to another pattern (the end of the pattern,
 // a break or a jump); cleared at the start of every tick.
@@ -23,3 +25,5 @@ bool pattern_allocated(int p);
 // Copies the pattern at order position pos into work_pattern; a position whose entry names
 // no allocated pattern gives an empty pattern.
 void load_order_pattern(int pos);
+
+} // namespace vemo

@@ -1,5 +1,7 @@
 #include "engine/song_model.h"
 
+namespace vemo {
+
 pptr patterns[kMaxPatterns];
 uint16_t PattCount;
 pattern work_pattern;
@@ -55,6 +57,9 @@ uint16_t Current_BPM;
 uint16_t current_frames;
 uint8_t mainvol;
 
+volatile uint8_t key_condition_table[131];
+uint16_t keyboard_shift = 24;
+uint8_t copyflag;
 uint16_t Current_ins;
 uint16_t Current_Chan;
 uint16_t Current_pattern;
@@ -122,3 +127,17 @@ void clear_instruments() {
     }
     clear_arp();
 }
+
+void store_work_pattern() {
+    if (Current_pattern < kMaxPatterns && patterns[Current_pattern] != nullptr)
+        std::memcpy(patterns[Current_pattern], work_pattern, sizeof(pattern));
+}
+
+void load_work_pattern() {
+    if (Current_pattern < kMaxPatterns && patterns[Current_pattern] != nullptr)
+        std::memcpy(work_pattern, patterns[Current_pattern], sizeof(pattern));
+    else
+        std::memset(work_pattern, 0, sizeof(pattern));
+}
+
+} // namespace vemo

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vemo {
+
 // A string of at most N characters with its length byte in front, as stored in files.
 template <int N> struct PascalString {
     uint8_t length = 0;
@@ -71,7 +73,13 @@ extern uint16_t Current_BPM;
 extern uint16_t current_frames;
 extern uint8_t mainvol;
 
-// --- editor cursor state used by the engine's callers -------------------------------------
+// --- editor state shared by the layers ----------------------------------------------------
+// The cursor, the current instrument, pattern and order position, and the keyboard state
+// that the editor's keyboard handler keeps: the engine, the dialogs and the editors all
+// read them, so they live here at the bottom; the editor's routines write them.
+extern volatile uint8_t key_condition_table[131]; // 0..127 held keys, 128 last scan code
+extern uint16_t keyboard_shift;                   // semitones added to note keys, 0..84
+extern uint8_t copyflag;                          // block-marking state 0..3
 extern uint16_t Current_ins;
 extern uint16_t Current_Chan;
 extern uint16_t Current_pattern;
@@ -137,5 +145,11 @@ extern const uint8_t arpeggio_table[32];
 extern const uint8_t Vibratotab[32];
 extern const char HexChars[33];
 
+// The protocol between work_pattern and the pattern blocks.
+void store_work_pattern(); // work_pattern -> block of Current_pattern
+void load_work_pattern();  // block of Current_pattern -> work_pattern
+
 void clear_arp();
 void clear_instruments();
+
+} // namespace vemo

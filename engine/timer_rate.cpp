@@ -3,6 +3,8 @@
 #include "engine/playback.h"
 #include "platform/machine.h"
 
+namespace vemo {
+
 namespace {
 // Command 36h: channel 0, low byte then high byte, mode 3, binary; a divisor of 0 is 65536.
 void program_timer(uint16_t divisor) {
@@ -36,3 +38,5 @@ void Set_Clock_Ticks(uint16_t i) {
 void Reset_Clock_Ticks() {
     program_timer(0);
 }
+
+} // namespace vemo

@@ -1,8 +1,11 @@
+// Twin of player/player_voice.cpp (vemoplay's engine); the differences: docs/architecture.md.
 #include "engine/voice_control.h"
 
 #include "engine/chip_driver.h"
 #include "engine/song_model.h"
 #include "platform/machine.h"
+
+namespace vemo {
 
 namespace {
 uint8_t op1_of(int ch) {
@@ -163,3 +166,5 @@ void my_play(uint8_t n, int ch) {
     channel_note[Current_Chan] = n;
     Play_Note(ch, n);
 }
+
+} // namespace vemo

@@ -4,6 +4,8 @@
 // op1 of channel ch is Register_map[ch], op2 is op1 + 3.
 #include <cstdint>
 
+namespace vemo {
+
 // Level 0..63 after the master volume `mainvol`.
 uint8_t CalcVol(uint8_t level);
 // Stores both levels (op1 first) and writes them, keeping the key scale bits.
@@ -36,3 +38,5 @@ void my_play(uint8_t n, int ch);
 inline bool valid_instrument(int i) {
     return i >= 1 && i <= 31;
 }
+
+} // namespace vemo

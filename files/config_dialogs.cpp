@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "editor/input_fields.h"
-#include "editor/keyboard_input.h"
-#include "editor/main_screen.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screen/editor_hooks.h"
 #include "screen/text_mode.h"
+
+namespace vemo {
 
 namespace {
 constexpr int kWidth = 71;
@@ -62,7 +62,7 @@ void show_setting(int i) {
 void edit_setting(int i) {
     std::string copy = directories[i];
     GotoXY(kSettingColumn, i + 2);
-    if (!myread3(directories[i], kDirSettingLength, 0, 255)) directories[i] = copy;
+    if (!editor_hooks.myread3(directories[i], kDirSettingLength, 0, 255)) directories[i] = copy;
     show_setting(i);
 }
 
@@ -70,7 +70,7 @@ void save_config() {
     bool ok = writeconfig();
     write_at(kSettingColumn, 5, ok ? "Coinfiguration saved." : "I/O Error! - press a key.");
     // Any key only dismisses the message, Esc too.
-    if (ReadKey2() == 0) ReadKey();
+    if (editor_hooks.ReadKey2() == 0) ReadKey();
     write_at(kSettingColumn, 5, std::string(28, ' '));
 }
 } // namespace
@@ -83,7 +83,7 @@ void dir_configure() {
     int sel = 0;
     on(sel);
     for (;;) {
-        char c = ReadKey2();
+        char c = editor_hooks.ReadKey2();
         if (c == 27) break;
         if (c == 0) {
             auto scan = static_cast<uint8_t>(ReadKey());
@@ -99,8 +99,8 @@ void dir_configure() {
                 save_config();
         }
     }
-    show_top();
-    position_cursor();
+    editor_hooks.show_top();
+    editor_hooks.position_cursor();
 }
 
 void Configure() {
@@ -110,10 +110,12 @@ void Configure() {
     Write("   ");
     GotoXY(35, 5);
     auto low = static_cast<uint8_t>(Current_BPM & 0xFF);
-    GetCard(low, 255);
+    editor_hooks.GetCard(low, 255);
     Current_BPM = static_cast<uint16_t>((Current_BPM & 0xFF00) | low);
     if (Current_BPM < 50) Current_BPM = 50;
-    show_bpm();
-    position_cursor();
+    editor_hooks.show_bpm();
+    editor_hooks.position_cursor();
     Set_BPM(Current_BPM);
 }
+
+} // namespace vemo

@@ -5,13 +5,14 @@
 #include <fstream>
 #include <system_error>
 
-#include "editor/keyboard_input.h"
-#include "editor/main_program.h"
-#include "editor/main_screen.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "screen/editor_hooks.h"
 
+namespace vemo {
+
+std::string workdir;
 std::string directories[3];
 std::string songdir, insdir, moddir;
 
@@ -62,14 +63,14 @@ bool enter_dir(const std::string &dir) {
 
 void check_dir(const std::string &dir, const char *message) {
     if (enter_dir(dir)) return;
-    clearline(false);
+    editor_hooks.clearline(false);
     GotoXY(1, 4);
     TextColor(15);
     TextBackground(0);
     Write("\a");
     Write(message);
-    if (ReadKey2() == 0) ReadKey();
-    clearline(true);
+    if (editor_hooks.ReadKey2() == 0) ReadKey();
+    editor_hooks.clearline(true);
 }
 } // namespace
 
@@ -128,3 +129,5 @@ void checkinsdir() {
 void back_to_workdir() {
     dos_chdir(workdir);
 }
+
+} // namespace vemo

@@ -3,6 +3,9 @@
 // directories (songs, instruments, modules), and making them current.
 #include <string>
 
+namespace vemo {
+
+extern std::string workdir;        // the directory current at start-up, where VEMO.cfg lives
 extern std::string directories[3]; // the settings as shown and stored, 50 characters at most
 extern std::string songdir, insdir, moddir; // the directories in use; "" = the current one
 
@@ -24,3 +27,5 @@ void checkmoddir();
 void checkinsdir();
 // Makes the start-up directory current again.
 void back_to_workdir();
+
+} // namespace vemo

@@ -7,13 +7,14 @@
 #include <fstream>
 #include <string>
 
-#include "editor/input_fields.h"
-#include "editor/keyboard_input.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
+
+namespace vemo {
 
 namespace {
 constexpr size_t kRecordAndName = 31; // 15 record bytes, 16 name bytes
@@ -62,7 +63,7 @@ void message(const char *text) {
     GotoXY(3, 23);
     Write(text);
     Write("\a");
-    if (ReadKey2() == 0) ReadKey2();
+    if (editor_hooks.ReadKey2() == 0) editor_hooks.ReadKey2();
     TextColor(7);
     GotoXY(3, 23);
     Write(std::string(std::strlen(text), ' '));
@@ -152,7 +153,7 @@ void SaveIns() {
     TextBackground(0);
     GotoXY(3, 23);
     std::string name;
-    if (myread(name, 40, 1, 255) && !name.empty()) {
+    if (editor_hooks.myread(name, 40, 1, 255) && !name.empty()) {
         std::vector<uint8_t> image = instrument_file_image();
         // Written beside the old file and renamed into place, so a failed write keeps it.
         std::string part = name + ".part";
@@ -206,3 +207,5 @@ bool LoadIns() {
     back_to_workdir();
     return true;
 }
+
+} // namespace vemo

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vemo {
+
 // Asks for a file name at the editor's message line and writes the working instrument.
 void SaveIns();
 // Lets the user choose a file and loads it into the working instrument and the free end of
@@ -18,3 +20,5 @@ std::vector<uint8_t> instrument_file_image();
 // safe: nothing is read past `size`. False when the file promised more list than it holds;
 // the record and name are then loaded without the list (start 0) and the tables are kept.
 bool load_instrument_image(const uint8_t *data, size_t size);
+
+} // namespace vemo

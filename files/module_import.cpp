@@ -7,17 +7,19 @@
 #include <fstream>
 #include <vector>
 
-#include "editor/main_program.h"
-#include "editor/main_screen.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "files/pattern_store.h"
+#include "files/song_commands.h"
 #include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
+
+namespace vemo {
 
 namespace {
 constexpr size_t kLengthAt = 950;
@@ -110,14 +112,14 @@ bool take_blocks(pptr (&fresh)[kMaxPatterns], int count, bool &release_first) {
 }
 
 void report(const std::string &message) {
-    clearline(false);
+    editor_hooks.clearline(false);
     GotoXY(1, 4);
     TextColor(15);
     TextBackground(0);
     Write(message);
     Write("\a");
     if (ReadKey() == 0) ReadKey();
-    clearline(true);
+    editor_hooks.clearline(true);
 }
 } // namespace
 
@@ -193,7 +195,7 @@ void Load_amiga() {
     if (!FileRequest("*.mod", file, true)) {
         TextColor(7);
         TextBackground(0);
-        position_cursor();
+        editor_hooks.position_cursor();
         back_to_workdir();
         return;
     }
@@ -212,7 +214,7 @@ void Load_amiga() {
     ModuleImportResult result = import_module_image(image.data(), image.size());
     if (result.status != ModuleImportStatus::ok) {
         report(module_import_message(result));
-        position_cursor();
+        editor_hooks.position_cursor();
         back_to_workdir();
         return;
     }
@@ -224,11 +226,13 @@ void Load_amiga() {
     Set_BPM(125);
     Current_speed = 6;
     Current_ins = 1;
-    show_page(0);
-    show_top();
+    editor_hooks.show_page(0);
+    editor_hooks.show_top();
     savename = song_save_name(file);
     TextColor(7);
     TextBackground(0);
-    position_cursor();
+    editor_hooks.position_cursor();
     back_to_workdir();
 }
+
+} // namespace vemo

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vemo {
+
 enum class ModuleImportStatus {
     ok,
     io_error,      // the file ends before its tag or inside its pattern data
@@ -29,3 +31,5 @@ ModuleImportResult import_module_image(const uint8_t *data, size_t size);
 std::string module_import_message(const ModuleImportResult &result);
 
 void Load_amiga();
+
+} // namespace vemo

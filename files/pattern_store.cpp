@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "editor/main_screen.h"
 #include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "screen/editor_hooks.h"
 
-extern uint8_t copyflag; // block-marking state of the block operations
+namespace vemo {
 
 void Clear_Pattern(int n) {
     if (n < 0 || n >= kMaxPatterns || patterns[n] == nullptr) return;
@@ -17,12 +17,12 @@ void Clear_Pattern(int n) {
 
 bool New_pattern() {
     if (heap_maxavail() <= static_cast<int64_t>(sizeof(pattern)) || PattCount >= kMaxPatterns) {
-        clearline(false);
+        editor_hooks.clearline(false);
         GotoXY(1, 4);
         TextColor(15);
         Write("\aOut of Memory! - press any key.");
         if (ReadKey() == 0) ReadKey();
-        clearline(true);
+        editor_hooks.clearline(true);
         return false;
     }
     patterns[PattCount] = static_cast<pptr>(heap_alloc(sizeof(pattern)));
@@ -79,14 +79,4 @@ void clear_all() {
     clear_patterns();
 }
 
-void store_work_pattern() {
-    if (Current_pattern < kMaxPatterns && patterns[Current_pattern] != nullptr)
-        std::memcpy(patterns[Current_pattern], work_pattern, sizeof(pattern));
-}
-
-void load_work_pattern() {
-    if (Current_pattern < kMaxPatterns && patterns[Current_pattern] != nullptr)
-        std::memcpy(work_pattern, patterns[Current_pattern], sizeof(pattern));
-    else
-        std::memset(work_pattern, 0, sizeof(pattern));
-}
+} // namespace vemo

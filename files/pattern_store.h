@@ -3,6 +3,8 @@
 // operations.
 #include <cstdint>
 
+namespace vemo {
+
 constexpr int64_t lomem = 90000; // largest free block at or below which memory is short
 
 void Clear_Pattern(int n);
@@ -12,8 +14,7 @@ void clear_channel();
 void clear_order();
 void clear_patterns();
 void clear_all();
-// The protocol between work_pattern and the blocks.
-void store_work_pattern(); // work_pattern -> block of Current_pattern
-void load_work_pattern();  // block of Current_pattern -> work_pattern
 // Releases the block of slot n and empties the slot.
 void free_pattern(int n);
+
+} // namespace vemo

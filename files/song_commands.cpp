@@ -5,10 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "editor/input_fields.h"
-#include "editor/keyboard_input.h"
-#include "editor/main_program.h"
-#include "editor/main_screen.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "files/pattern_store.h"
@@ -18,22 +14,27 @@
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
+
+namespace vemo {
+
+std::string savename;
 
 namespace {
 constexpr int64_t kSongBuffer = 65535;
 
 // A failure on the message row in bright white; `bell_first` rings before the text.
 void report(const std::string &message, bool bell_first) {
-    clearline(false);
+    editor_hooks.clearline(false);
     GotoXY(1, 4);
     TextColor(15);
     TextBackground(0);
     if (bell_first) Write("\a");
     Write(message);
     if (!bell_first) Write("\a");
-    if (ReadKey2() == 0) ReadKey();
-    clearline(true);
+    if (editor_hooks.ReadKey2() == 0) ReadKey();
+    editor_hooks.clearline(true);
 }
 
 bool pattern_empty(int t) {
@@ -69,20 +70,20 @@ void Save_Song() {
     store_work_pattern();
     trim_patterns();
 
-    clearline(false);
+    editor_hooks.clearline(false);
     TextColor(7);
     TextBackground(0);
     GotoXY(1, 4);
     Write("Filename: ");
     std::string name = savename;
-    if (myread3(name, 60, 1, 255) && !name.empty()) {
+    if (editor_hooks.myread3(name, 60, 1, 255) && !name.empty()) {
         savename = name;
         SongSaveStatus status = write_song_file(name);
         if (status != SongSaveStatus::ok) report(song_save_message(status), true);
     }
-    clearline(true);
-    show_top();
-    position_cursor();
+    editor_hooks.clearline(true);
+    editor_hooks.show_top();
+    editor_hooks.position_cursor();
     back_to_workdir();
 }
 
@@ -97,7 +98,7 @@ void Load_Song() {
     }
     TextColor(7);
     TextBackground(0);
-    position_cursor();
+    editor_hooks.position_cursor();
     back_to_workdir();
 }
 
@@ -107,3 +108,5 @@ bool Work_empty() {
         if (p[i] != 0) return false;
     return true;
 }
+
+} // namespace vemo

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+namespace vemo {
+
 static_assert(sizeof(PascalString<16>) == 17, "a stored name is a length byte and 16 characters");
 static_assert(sf_tracks == sf_voicemask + 2 && sf_voicemask == sf_trackorder + 576);
 
@@ -154,3 +156,5 @@ const char *song_save_message(SongSaveStatus status) {
     }
     return "I/O Error! - press a key.";
 }
+
+} // namespace vemo

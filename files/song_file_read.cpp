@@ -5,6 +5,8 @@
 #include "files/song_file.h"
 #include "platform/heap.h"
 
+namespace vemo {
+
 namespace {
 uint16_t get16(const uint8_t *p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -85,3 +87,5 @@ SongLoadStatus fill_pattern_blocks(int count, const std::function<void(int, patt
         std::memset(work_pattern, 0, sizeof(pattern));
     return status;
 }
+
+} // namespace vemo

@@ -10,6 +10,8 @@
 #include "engine/song_model.h"
 #include "platform/heap.h"
 
+namespace vemo {
+
 namespace {
 enum class Cells { raw, packed };
 
@@ -164,3 +166,5 @@ SongVersionReader old_version_reader(int version) {
         return nullptr;
     }
 }
+
+} // namespace vemo

@@ -8,7 +8,11 @@
 
 #include "files/song_file.h"
 
+namespace vemo {
+
 SongLoadStatus load_old_version(int version, std::istream &in);
 // The reader of versions 1..8, or nullptr for any other version byte.
 using SongVersionReader = SongLoadStatus (*)(std::istream &);
 SongVersionReader old_version_reader(int version);
+
+} // namespace vemo

@@ -5,15 +5,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor/main_program.h"
-#include "editor/main_screen.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
+#include "files/song_commands.h"
 #include "files/song_file_versions.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "screen/editor_hooks.h"
+
+namespace vemo {
 
 namespace {
 using VersionReader = SongLoadStatus (*)(std::istream &);
@@ -71,18 +73,18 @@ bool load_command(const std::string &args) {
     }
     SongLoadResult result = load_song_file(args);
     Order = 0;
-    show_order();
+    editor_hooks.show_order();
     if (result.status != SongLoadStatus::ok) {
         std::string message = song_load_message(result);
         std::fprintf(stderr, "load %s: %s\n", args.c_str(), message.c_str());
         // The message row shows what Alt+L would show; the script goes on without the key.
-        clearline(false);
+        editor_hooks.clearline(false);
         GotoXY(1, 4);
         TextColor(15);
         Write(message);
         Write("\a");
         TextColor(7);
-        position_cursor();
+        editor_hooks.position_cursor();
     }
     return true;
 }
@@ -107,11 +109,11 @@ SongLoadResult load_song_file(const std::string &path) {
     Set_BPM(Current_BPM);
     Current_speed = 6;
     Current_ins = 1;
-    show_page(0);
-    show_top();
+    editor_hooks.show_page(0);
+    editor_hooks.show_top();
     TextColor(7);
     TextBackground(0);
-    position_cursor();
+    editor_hooks.position_cursor();
     return result;
 }
 
@@ -138,3 +140,5 @@ std::string song_save_name(const std::string &path) {
 void register_song_load_command() {
     headless_register_command("load", load_command);
 }
+
+} // namespace vemo

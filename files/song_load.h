@@ -5,6 +5,8 @@
 
 #include "files/song_file.h"
 
+namespace vemo {
+
 struct SongLoadResult {
     SongLoadStatus status = SongLoadStatus::ok;
     int version = 0; // the version byte read (for the unknown-file-type message)
@@ -27,3 +29,5 @@ std::string song_save_name(const std::string &path);
 
 // Registers the headless script command `load FILE`.
 void register_song_load_command();
+
+} // namespace vemo

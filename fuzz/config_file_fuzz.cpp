@@ -11,6 +11,8 @@
 #include "platform/dos.h"
 #include "tracker_fuzz_support.h"
 
+using namespace vemo;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static std::string dir;
     if (dir.empty()) {

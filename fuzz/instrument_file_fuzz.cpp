@@ -9,6 +9,8 @@
 #include "files/instrument_file.h"
 #include "tracker_fuzz_support.h"
 
+using namespace vemo;
+
 namespace {
 void load_into(int used, const uint8_t *data, size_t size) {
     std::memset(arpeggio, 0, sizeof arpeggio);

@@ -9,6 +9,8 @@
 #include "files/module_import.h"
 #include "tracker_fuzz_support.h"
 
+using namespace vemo;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_fresh_song();
     (*patterns[0])[5][3].note = 12; // a song of its own, to tell whether it was kept

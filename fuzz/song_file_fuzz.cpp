@@ -13,6 +13,8 @@
 #include "files/song_file_versions.h"
 #include "tracker_fuzz_support.h"
 
+using namespace vemo;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_fresh_song();
     for (int n = 0; n < kMaxPatterns; ++n) free_pattern(n);

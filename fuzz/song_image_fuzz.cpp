@@ -15,6 +15,8 @@
 #include "player/player_state.h"
 #include "player/song_image.h"
 
+using namespace vemoplay;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const std::string path = (std::filesystem::temp_directory_path() /
                                      ("vemo_image_fuzz_" + std::to_string(getpid()) + ".vm2"))

@@ -12,6 +12,8 @@
 #include "platform/heap.h"
 #include "platform/platform.h"
 
+using namespace vemo;
+
 namespace {
 int64_t heap_before = 0;
 } // namespace

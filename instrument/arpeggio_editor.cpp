@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "editor/input_fields.h"
-#include "editor/keyboard_input.h"
 #include "engine/song_model.h"
 #include "platform/console.h"
+#include "screen/editor_hooks.h"
+
+namespace vemo {
 
 namespace {
 constexpr int kLines = 19;
@@ -62,7 +63,7 @@ void show_page(const ArpEditor &e) {
     }
     TextColor(7);
     TextBackground(0);
-    cursor_off();
+    editor_hooks.cursor_off();
 }
 
 } // namespace
@@ -92,7 +93,7 @@ void enter_number(ArpEditor &e, char digit) {
     TextBackground(1);
     GotoXY(entry_column(e) + 1, e.p + 3);
     if (digit != 0) {
-        GetCardsofttouch(entry(e), 255, digit);
+        editor_hooks.GetCardsofttouch(entry(e), 255, digit);
         // An arrow key that ended the entry moves on as well.
         if (key_condition_table[0x50])
             cr_down(e);
@@ -101,7 +102,7 @@ void enter_number(ArpEditor &e, char digit) {
         else if (key_condition_table[0x4B] || key_condition_table[0x4D])
             cr_ugu(e);
     } else {
-        GetCard(entry(e), 255);
+        editor_hooks.GetCard(entry(e), 255);
     }
     TextColor(7);
     TextBackground(0);
@@ -113,10 +114,10 @@ void edit_arp() {
     show_window();
     show_page(e);
     for (;;) {
-        char ch = ReadKey2();
+        char ch = editor_hooks.ReadKey2();
         if (ch == 27) break;
         if (ch == 0) {
-            switch (static_cast<uint8_t>(ReadKey2())) {
+            switch (static_cast<uint8_t>(editor_hooks.ReadKey2())) {
             case 0x48:
                 cr_up(e);
                 break;
@@ -140,3 +141,5 @@ void edit_arp() {
         show_page(e);
     }
 }
+
+} // namespace vemo

@@ -1,5 +1,8 @@
 #pragma once
 // The editor of the song's shared arpeggio tables, opened from the instrument editor.
+
+namespace vemo {
+
 void edit_arp();
 
 // The page and cursor of the editor, new at every opening.
@@ -12,3 +15,5 @@ struct ArpEditor {
 void cr_up(ArpEditor &e);
 void cr_down(ArpEditor &e);
 void cr_ugu(ArpEditor &e);
+
+} // namespace vemo

@@ -5,9 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "editor/input_fields.h"
-#include "editor/keyboard_input.h"
-#include "editor/main_screen.h"
 #include "engine/chip_driver.h"
 #include "engine/voice_control.h"
 #include "files/instrument_file.h"
@@ -16,6 +13,9 @@
 #include "instrument/instrument_screen.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "screen/editor_hooks.h"
+
+namespace vemo {
 
 namespace instrument_editor {
 uint8_t note;
@@ -57,7 +57,8 @@ void Get(int field_pos) {
         write_at(x, y, "   ");
         GotoXY(x, y);
         std::string text;
-        if (!myread(text, static_cast<uint16_t>(digits_of(info.maximum)), '0', '9')) break;
+        if (!editor_hooks.myread(text, static_cast<uint16_t>(digits_of(info.maximum)), '0', '9'))
+            break;
         if (!text.empty()) {
             int v = std::stoi(text);
             field(field_pos) = static_cast<uint8_t>(v > 255 ? 255 : v);
@@ -94,7 +95,7 @@ void get_name() {
     colours_field();
     GotoXY(28, 20);
     std::string text;
-    if (myread(text, 16, 1, 255)) {
+    if (editor_hooks.myread(text, 16, 1, 255)) {
         text.resize(16, ' ');
         work_name.set(text);
     }
@@ -107,7 +108,7 @@ void get_name() {
 void get_arp_start() {
     colours_field();
     GotoXY(15, 18);
-    GetCard(work_instrument[11], 255);
+    editor_hooks.GetCard(work_instrument[11], 255);
     colours_normal();
     show_all();
     on();
@@ -116,7 +117,7 @@ void get_arp_start() {
 void get_arp_speed() {
     colours_field();
     GotoXY(39, 18);
-    GetCard(work_instrument[12], 32);
+    editor_hooks.GetCard(work_instrument[12], 32);
     if (work_instrument[12] == 0) work_instrument[12] = 1;
     show_all();
     on();
@@ -164,7 +165,7 @@ void my_play(uint8_t n, int ch) {
 }
 
 void note_key(char c) {
-    note = static_cast<uint8_t>(translate_char(c));
+    note = static_cast<uint8_t>(editor_hooks.translate_char(c));
     if (note != 0) {
         New_definition();
         my_play(note, Current_Chan);
@@ -325,12 +326,12 @@ bool extended_key(uint8_t scan) {
     case 0x54: // Shift-F1
         if (keyboard_shift < 84) keyboard_shift += 12;
         colours_normal();
-        show_shift();
+        editor_hooks.show_shift();
         break;
     case 0x68: // Alt-F1
         if (keyboard_shift > 0) keyboard_shift -= 12;
         colours_normal();
-        show_shift();
+        editor_hooks.show_shift();
         break;
     case 0x4D:
         jumpright();
@@ -377,7 +378,7 @@ void open_editor() {
     std::memcpy(copy_ins, work_instrument, inssize);
     play_mode = false;
     std::memcpy(buffer, work_pattern, sizeof buffer);
-    cursor_off();
+    editor_hooks.cursor_off();
 }
 
 bool handle_key(char c, bool extended) {
@@ -408,7 +409,7 @@ bool handle_key(char c, bool extended) {
     } else {
         note_key(c);
     }
-    cursor_off();
+    editor_hooks.cursor_off();
     return leave;
 }
 
@@ -425,10 +426,12 @@ void define_instrument() {
     using namespace instrument_editor;
     open_editor();
     for (;;) {
-        char c = ReadKey2();
+        char c = editor_hooks.ReadKey2();
         bool extended = c == 0;
-        if (extended) c = ReadKey2();
+        if (extended) c = editor_hooks.ReadKey2();
         if (handle_key(c, extended)) break;
     }
     close_editor();
 }
+
+} // namespace vemo

@@ -4,6 +4,8 @@
 
 #include "engine/song_model.h"
 
+namespace vemo {
+
 void define_instrument();
 
 namespace instrument_editor {
@@ -22,3 +24,5 @@ void New_definition();
 // The record of Current_ins becomes the working record and is shown.
 void new_instrument();
 } // namespace instrument_editor
+
+} // namespace vemo

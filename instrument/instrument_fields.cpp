@@ -1,6 +1,8 @@
 // Packing the instrument editor's fields into record bytes 0..10 and back.
 #include "instrument/instrument_fields.h"
 
+namespace vemo {
+
 namespace instrument_editor {
 Fields fields;
 
@@ -83,3 +85,5 @@ void zerlegen(const uint8_t *r) {
     f.v2 = byte(63 - (r[10] & 63));
 }
 } // namespace instrument_editor
+
+} // namespace vemo

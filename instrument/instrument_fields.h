@@ -3,6 +3,8 @@
 // 0..10 of an instrument.
 #include <cstdint>
 
+namespace vemo {
+
 namespace instrument_editor {
 // In cursor order: field `pos` p is the p-th member (column 0 even, column 1 odd).
 struct Fields {
@@ -28,3 +30,5 @@ void zusammenbauen(uint8_t *r);
 // The fields from the bytes 0..10 of `r`.
 void zerlegen(const uint8_t *r);
 } // namespace instrument_editor
+
+} // namespace vemo

@@ -3,10 +3,12 @@
 
 #include <string>
 
-#include "editor/main_screen.h"
 #include "engine/song_model.h"
 #include "instrument/instrument_fields.h"
 #include "platform/console.h"
+#include "screen/editor_hooks.h"
+
+namespace vemo {
 
 namespace instrument_editor {
 int pos;
@@ -156,12 +158,14 @@ void calcpos(int p, int &x, int &y, int &l) {
 void on() {
     int x, y, l;
     calcpos(pos, x, y, l);
-    hilite(x, y, l);
+    editor_hooks.hilite(x, y, l);
 }
 
 void off() {
     int x, y, l;
     calcpos(pos, x, y, l);
-    lolite(x, y, l);
+    editor_hooks.lolite(x, y, l);
 }
 } // namespace instrument_editor
+
+} // namespace vemo

@@ -2,6 +2,8 @@
 // The instrument editor's window: frame and labels, the field values, the cursor highlight.
 #include <string_view>
 
+namespace vemo {
+
 namespace instrument_editor {
 extern int pos; // the field under the cursor, 0..33 (30 unused)
 
@@ -20,3 +22,5 @@ void write_at(int x, int y, std::string_view text);
 // 47 blanks on the message line (column 3, row 23).
 void clear_message();
 } // namespace instrument_editor
+
+} // namespace vemo

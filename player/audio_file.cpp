@@ -5,6 +5,8 @@
 
 #include <sndfile.h>
 
+namespace vemoplay {
+
 struct AudioFile {
     SNDFILE *file = nullptr;
     bool ok = true;
@@ -43,3 +45,5 @@ bool audio_file_close(AudioFile *f) {
     delete f;
     return ok;
 }
+
+} // namespace vemoplay

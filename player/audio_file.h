@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vemoplay {
+
 struct AudioFile;
 
 // Creates the file; nullptr (with `error` set) when it cannot be created.
@@ -11,3 +13,5 @@ AudioFile *audio_file_create(const std::string &path, int rate, std::string &err
 bool audio_file_write(AudioFile *f, const int16_t *samples, size_t n);
 // Closes the file; false when anything written was lost.
 bool audio_file_close(AudioFile *f);
+
+} // namespace vemoplay

@@ -11,6 +11,8 @@
 #include "platform/resampler.h"
 #include "player/player_output.h"
 
+namespace vemoplay {
+
 namespace {
 Resampler g_resampler;
 std::vector<int16_t> g_chip; // chip samples of one callback
@@ -72,3 +74,5 @@ void live_end() {
     g_running = false;
     if (g_pacer.joinable()) g_pacer.join();
 }
+
+} // namespace vemoplay

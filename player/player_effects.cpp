@@ -1,8 +1,13 @@
+// Twin of engine/effects.cpp and engine/arpeggio_lists.cpp (the tracker's engine);
+// the differences: docs/architecture.md.
 // The effect commands of a cell and the instruments' arpeggio-table interpreter, working on
 // the slot of the voice being played (pe.current_slot, pe.current_count).
 #include <algorithm>
 
+#include "engine/effect_numbers.h"
 #include "player/player_state.h"
+
+namespace vemoplay {
 
 namespace {
 SongSlot &slot() {
@@ -136,49 +141,49 @@ void effect_set_speed(int ch, uint8_t p) {
 
 void run_effect(const SongImage &s, int ch, uint8_t e, uint8_t p) {
     switch (e) {
-    case 0x0:
+    case effect::arpeggio:
         effect_arpeggio(ch, p);
         break;
-    case 0x1:
+    case effect::slide_up:
         effect_slide(ch, p);
         break;
-    case 0x2:
+    case effect::slide_down:
         effect_slide(ch, -p);
         break;
-    case 0x3:
+    case effect::portamento:
         effect_portamento(ch, p);
         break;
-    case 0x4:
+    case effect::vibrato:
         effect_vibrato(ch, p);
         break;
-    case 0x5:
+    case effect::portamento_volume_slide:
         volume_slide(ch, p);
         execute_portamento(ch);
         break;
-    case 0x6:
+    case effect::vibrato_volume_slide:
         volume_slide(ch, p);
         execute_vibrato(ch);
         break;
-    case 0x8:
+    case effect::release_note:
         effect_release_note(ch);
         break;
-    case 0xA:
+    case effect::volume_slide:
         volume_slide(ch, p);
         break;
-    case 0xB:
+    case effect::position_jump:
         effect_position_jump(s, ch, p);
         break;
-    case 0xC:
+    case effect::set_volume:
         set_volume_both(ch, p);
         break;
-    case 0xD:
+    case effect::pattern_break:
         effect_pattern_break(ch, p);
         break;
-    case 0xF:
+    case effect::set_speed:
         effect_set_speed(ch, p);
         break;
     default:
-        break; // 7, 9, E: nothing
+        break; // unused_7, internal_9, unused_E: nothing
     }
 }
 
@@ -190,29 +195,29 @@ void spec_arpeggio(const SongImage &s, int ch) {
     if (pe.channel_acursp[ch] > 0) return;
 
     uint8_t k = pe.channel_acurpos[ch];
-    uint8_t cmd = img_byte(s, img_acommands + k);
-    if (cmd == 255) {
+    uint8_t cmd = img_byte(s, sf_acommands + k);
+    if (cmd == arp_command::end) {
         pe.channel_acurpos[ch] = 0;
         return;
     }
-    if (cmd == 254) {
+    if (cmd == arp_command::jump) {
         // The step at the target counts as a plain value even if it holds 254 or 255.
-        k = img_byte(s, img_arpeggio + k);
+        k = img_byte(s, sf_arpeggio + k);
         pe.channel_acurpos[ch] = k;
-        cmd = img_byte(s, img_acommands + k);
+        cmd = img_byte(s, sf_acommands + k);
     }
-    uint8_t value = img_byte(s, img_arpeggio + k);
+    uint8_t value = img_byte(s, sf_arpeggio + k);
     bool note_step = true;
-    if (cmd >= 1 && cmd <= 44) {
+    if (cmd >= arp_command::wave_first && cmd <= arp_command::wave_last) {
         select_wave(ch, cmd % 10, cmd / 10);
-    } else if (cmd == 251) {
+    } else if (cmd == arp_command::volume_restart) {
         set_volume_both(ch, value);
         Retrig_note(ch);
         note_step = false;
-    } else if (cmd == 252) {
+    } else if (cmd == arp_command::volume) {
         set_volume_both(ch, value);
         note_step = false;
-    } else if (cmd == 253) {
+    } else if (cmd == arp_command::release) {
         Release_note(ch);
     }
     if (note_step) {
@@ -224,3 +229,5 @@ void spec_arpeggio(const SongImage &s, int ch) {
     pe.channel_acursp[ch] = static_cast<int8_t>(pe.channel_aspeed[ch]);
     pe.channel_acurpos[ch] = static_cast<uint8_t>(k + 1); // after 255 the list ends
 }
+
+} // namespace vemoplay

@@ -1,9 +1,14 @@
+// Twin of engine/replay.cpp (the tracker's engine);
+// the differences: docs/architecture.md.
 // The engine's entry point, its eleven functions, and the tick: every active voice at its
 // song's current row and tick, then each playing song's transport.
 #include "player/player_engine.h"
 
+#include "engine/effect_numbers.h"
 #include "player/player_host.h"
 #include "player/player_state.h"
+
+namespace vemoplay {
 
 PlayerEngine pe;
 
@@ -16,24 +21,24 @@ uint16_t img_word(const SongImage &s, uint32_t offset) {
 }
 
 int song_length(const SongImage &s) {
-    int n = img_byte(s, img_length);
+    int n = img_byte(s, sf_length);
     return n < 1 ? 1 : n > 128 ? 128 : n;
 }
 
 int restart_position(const SongImage &s) {
-    int r = img_byte(s, img_restart);
+    int r = img_byte(s, sf_restart);
     return r < song_length(s) ? r : 0;
 }
 
 uint16_t pattern_row_for(const SongImage &s, int pos) {
-    int p = img_byte(s, img_order + pos);
-    return p < 64 ? static_cast<uint16_t>(img_trackorder + 9 * p) : 0;
+    int p = img_byte(s, sf_order + pos);
+    return p < 64 ? static_cast<uint16_t>(sf_trackorder + 9 * p) : 0;
 }
 
 namespace {
 // Voices named by the mask at 2188: bit 15 is voice 0, bit 7 voice 8.
 bool in_mask(const SongImage &s, int c) {
-    return (img_word(s, img_voicemask) >> (15 - c)) & 1;
+    return (img_word(s, sf_voicemask) >> (15 - c)) & 1;
 }
 
 bool slot_ok(int k) {
@@ -46,7 +51,7 @@ void read_row(const SongSlot &k, int c) {
     uint8_t t = k.pattern_row == 0 ? 0 : img_byte(s, k.pattern_row + c);
     uint8_t b[3] = {0, 0, 0};
     if (t != 0) {
-        uint32_t at = img_tracks + 192u * (t - 1) + 3u * k.Current_line;
+        uint32_t at = sf_tracks + sf_track_size * (t - 1) + 3u * k.Current_line;
         for (int i = 0; i < 3; ++i) b[i] = img_byte(s, at + i);
     }
     uint8_t note = static_cast<uint8_t>(b[0] >> 1);
@@ -63,7 +68,7 @@ void read_row(const SongSlot &k, int c) {
     if (note != 0 && pe.channel_ins[c] != 0) {
         pe.channel_note[c] = note;
         pe.channel_note2[c] = note;
-        if (effect != 3) {
+        if (effect != effect::portamento) {
             Init_Instrument2(s, c, pe.channel_ins[c]);
             pe.channel_vpos[c] = 0;
             Play_Note2(c, note);
@@ -147,7 +152,7 @@ PlayerResult register_song(int k, const SongImage &s) {
         }
     pe.song_slot[k].song = s;
     pe.song_slot[k].stopped = true;
-    pe.song_tempo = img_word(s, img_bpm);
+    pe.song_tempo = img_word(s, sf_bpm);
     return {};
 }
 
@@ -265,3 +270,5 @@ PlayerResult player_dispatch(int function, const PlayerArgs &args) {
         return fail();
     }
 }
+
+} // namespace vemoplay

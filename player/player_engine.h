@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vemoplay {
+
 // A song file loaded byte for byte: file offset 0 at data[0]. The engine reads it in place and
 // never outside data[0 .. size - 1].
 struct SongImage {
@@ -42,3 +44,5 @@ PlayerResult player_dispatch(int function, const PlayerArgs &args = {});
 
 // The engine's timer interrupt handler: one tick, then the end-of-interrupt to the controller.
 void player_timer_handler();
+
+} // namespace vemoplay

@@ -4,6 +4,8 @@
 // output provides them (player_output.cpp): there the timer's ticks are counted in chip samples.
 #include <cstdint>
 
+namespace vemoplay {
+
 void host_port_out(uint16_t port, uint8_t value);
 uint8_t host_port_in(uint16_t port);
 
@@ -14,3 +16,5 @@ void host_set_timer_vector(TimerHandler handler);
 // Interrupts off and on: while off, no timer tick runs. Nested pairs are allowed.
 void host_cli();
 void host_sti();
+
+} // namespace vemoplay

@@ -8,6 +8,8 @@
 #include "platform/opl2/opl2_bus.h"
 #include "player/player_host.h"
 
+namespace vemoplay {
+
 namespace {
 constexpr int64_t kPitHz = 1193180;
 
@@ -37,6 +39,10 @@ struct Machine {
 
     std::FILE *trace = nullptr;
     OutputWriteObserver observer = nullptr;
+    OutputWriteListener write_listener = nullptr;
+    void *write_ctx = nullptr;
+    OutputTickListener tick_listener = nullptr;
+    void *tick_ctx = nullptr;
     uint64_t trace_base = 0;
 };
 
@@ -60,6 +66,8 @@ void sync_bus() {
 void sink(void *, int64_t now_ns, uint8_t reg, uint8_t val) {
     m.pending.push_back(Write{opl2_samples_before(now_ns), reg, val});
     if (m.observer != nullptr) m.observer(now_ns, m.pending.back().sample, reg, val);
+    if (m.write_listener != nullptr)
+        m.write_listener(m.write_ctx, m.pending.back().sample, reg, val);
     if (m.trace != nullptr)
         std::fprintf(m.trace, "%llu %02X %02X\n",
                      static_cast<unsigned long long>(m.ticks - m.trace_base), reg, val);
@@ -182,6 +190,7 @@ size_t render(int16_t *out, size_t n, bool one_tick) {
             // The tick runs at its own time; writes of a long tick spill into later samples.
             if (m.bus_ns < due) m.bus_ns = due;
             ++m.next_index;
+            if (m.tick_listener != nullptr) m.tick_listener(m.tick_ctx, m.samples);
             m.in_tick = true;
             m.vector8();
             m.in_tick = false;
@@ -216,6 +225,18 @@ void output_observe_writes(OutputWriteObserver observer) {
     m.observer = observer;
 }
 
+void output_listen_writes(OutputWriteListener listener, void *ctx) {
+    std::lock_guard<std::recursive_mutex> hold(m.lock);
+    m.write_listener = listener;
+    m.write_ctx = ctx;
+}
+
+void output_listen_ticks(OutputTickListener listener, void *ctx) {
+    std::lock_guard<std::recursive_mutex> hold(m.lock);
+    m.tick_listener = listener;
+    m.tick_ctx = ctx;
+}
+
 uint64_t output_tick_count() {
     return m.ticks;
 }
@@ -225,3 +246,5 @@ int64_t output_sample_count() {
 uint32_t output_timer_divisor() {
     return m.divisor;
 }
+
+} // namespace vemoplay

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vemoplay {
+
 // Back to power-on: chip silent, timer at 18.2 ticks per second with a handler that does
 // nothing on its vector, clock at 0, no trace. `chip_answers` false gives a machine without
 // a chip: status reads FFh and writes go nowhere.
@@ -36,6 +38,17 @@ constexpr size_t kMaxTickSamples = 2 * 2731; // two periods at the slowest rate,
 using OutputWriteObserver = void (*)(int64_t time_ns, int64_t sample, uint8_t reg, uint8_t val);
 void output_observe_writes(OutputWriteObserver observer);
 
+// A listener for the writes of a recording (a VGM export): every write that reaches the chip,
+// with the first sample it affects. nullptr stops it. Independent of the observer above.
+using OutputWriteListener = void (*)(void *ctx, int64_t sample, uint8_t reg, uint8_t val);
+void output_listen_writes(OutputWriteListener listener, void *ctx);
+// Called just before each timer tick runs, with the sample it runs before (the engine's state
+// is then that of the tick about to be played). nullptr stops it.
+using OutputTickListener = void (*)(void *ctx, int64_t sample);
+void output_listen_ticks(OutputTickListener listener, void *ctx);
+
 uint64_t output_tick_count();    // timer ticks delivered since output_reset
 int64_t output_sample_count();   // chip samples produced since output_reset
 uint32_t output_timer_divisor(); // 1..65536
+
+} // namespace vemoplay

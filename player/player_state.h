@@ -3,21 +3,11 @@
 // they share. One instance, `pe`; the engine's files and its tests use it.
 #include <cstdint>
 
+#include "files/song_layout.h"
 #include "player/player_engine.h"
 #include "player/player_host.h"
 
-// Offsets in a song image (the current song file layout).
-constexpr uint32_t img_instruments = 5;
-constexpr uint32_t img_order = 966;
-constexpr uint32_t img_length = 1096;
-constexpr uint32_t img_restart = 1097;
-constexpr uint32_t img_bpm = 1098;
-constexpr uint32_t img_arpeggio = 1100;
-constexpr uint32_t img_acommands = 1356;
-constexpr uint32_t img_trackorder = 1612;
-constexpr uint32_t img_voicemask = 2188;
-constexpr uint32_t img_tracks = 2190;
-constexpr uint32_t img_fixed_size = 2190;
+namespace vemoplay {
 
 struct SongSlot {
     SongImage song; // song.data == nullptr: the slot is free
@@ -115,3 +105,5 @@ extern const uint16_t NoteTab[97];
 extern const uint8_t Register_map[9];
 extern const uint8_t Vibratotab[32];
 extern const uint8_t arpeggio_table[32];
+
+} // namespace vemoplay

@@ -1,9 +1,13 @@
+// Twin of engine/voice_control.cpp and engine/chip_driver.cpp (the tracker's engine);
+// the differences: docs/architecture.md.
 // The chip writes of the player and the operations on one voice: levels through the master
 // volume, pitch with octave normalisation, key-off, key-on, note start and instrument set-up.
 #include <algorithm>
 
 #include "player/player_host.h"
 #include "player/player_state.h"
+
+namespace vemoplay {
 
 namespace {
 constexpr uint16_t kPort = 0x388;
@@ -70,7 +74,7 @@ void pl_chip_reset() {
     pl_writethrough(0x08, 0x40);
     pl_writethrough(0xBD, 0xC0);
     for (int i = 1; i <= 31; ++i)
-        pe.InsTab[i] = static_cast<uint16_t>(img_instruments + 15 * (i - 1));
+        pe.InsTab[i] = static_cast<uint16_t>(sf_instruments + sf_instrument_size * (i - 1));
     pe.mainvol = 64;
 }
 
@@ -231,3 +235,5 @@ void shift_helper(int ch, int s, uint16_t w) {
                                                      ((shifted >> 8) & 0xDF)));
     pe.channel_freq[ch] = shifted;
 }
+
+} // namespace vemoplay

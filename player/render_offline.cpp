@@ -16,6 +16,9 @@
 #include "player/player_output.h"
 #include "player/player_state.h"
 #include "player/terminal.h"
+#include "player/vgm_export.h"
+
+namespace vemoplay {
 
 namespace {
 constexpr size_t kChunk = 8192;
@@ -80,6 +83,13 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         if (wav != nullptr) audio_file_close(wav);
         return kExitOutput;
     }
+    std::string vgm_error;
+    if (!o.vgm.empty() && !vgm_export_begin(o.vgm, o.file, vgm_error)) {
+        std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
+        output_trace_end();
+        if (wav != nullptr) audio_file_close(wav);
+        return kExitOutput;
+    }
 
     player_dispatch(Init_Player);
     PlayerArgs args;
@@ -102,12 +112,16 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     int64_t written = 0; // sound file samples
     int64_t done = 0;
     bool interrupted = false;
+    bool at_jump_back = false; // the render ends right where the song goes back in its order
     while (done < total) {
         if (terminal_stop_signal() != 0) {
             interrupted = true;
             break;
         }
-        if (loops > 0 && pe.song_slot[0].order_wraps >= static_cast<uint32_t>(loops)) break;
+        if (loops > 0 && pe.song_slot[0].order_wraps >= static_cast<uint32_t>(loops)) {
+            at_jump_back = true;
+            break;
+        }
         // With a loop count the render goes tick by tick, so the sound ends right after the
         // tick that went round the order list.
         size_t n = static_cast<size_t>(std::min<int64_t>(kChunk, total - done));
@@ -122,8 +136,10 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         }
         if (bar) show_progress(progress(shown, done / opl2_sample_rate, max_seconds), false);
     }
+    if (!o.vgm.empty() && at_jump_back) vgm_export_loop_here();
     player_dispatch(Stop_Player);
     output_trace_end();
+    bool vgm_ok = o.vgm.empty() || vgm_export_finish(done, vgm_error);
     if (wav != nullptr) {
         // The last outputs need the filter's look-ahead: silence after the end.
         int64_t want = std::llround(done * static_cast<double>(o.rate) / opl2_sample_rate);
@@ -141,9 +157,10 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     double sound = done / opl2_sample_rate;
     std::fprintf(stderr, "vemoplay: rendered %.1f s of sound in %.2f s (%.0fx real time)\n", sound,
                  wall, wall > 0 ? sound / wall : 0.0);
-    if (!ok) {
-        std::fprintf(stderr, "vemoplay: writing %s failed\n", o.wav.c_str());
-        return kExitOutput;
-    }
+    if (!ok) std::fprintf(stderr, "vemoplay: writing %s failed\n", o.wav.c_str());
+    if (!vgm_ok) std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
+    if (!ok || !vgm_ok) return kExitOutput;
     return interrupted ? kExitInterrupt : kExitOk;
 }
+
+} // namespace vemoplay

@@ -1,13 +1,17 @@
 #pragma once
 // Rendering a song without a sound device, as fast as the machine allows: to a sound file,
-// to a chip-write trace, or both.
+// to a chip-write trace, to a VGM file, or any of them at once (the same chip writes in each).
 #include <string>
 
 #include "player/player_engine.h"
 
+namespace vemoplay {
+
 struct RenderOptions {
     std::string wav;      // sound file (WAV, or FLAC by its name); "" for none
     std::string trace;    // chip-write trace; "" for none
+    std::string vgm;      // VGM file (gzip-compressed when the name ends in .vgz); "" for none
+    std::string file;     // the song file's name: it names the track in a VGM file
     double seconds = 0;   // stop after this much sound; 0: not given
     int loops = 0;        // stop when the order list has gone round this often; 0: not given
     int rate = 48000;     // sound file rate: the chip's output resampled as the device plays it
@@ -21,3 +25,5 @@ constexpr double kDefaultMaxSeconds = 3600;
 // Plays the image from function 1 to function 10 into the outputs the options name. Returns the
 // program's exit code: 0, or kExitOutput when an output file cannot be written.
 int render_offline(const SongImage &song, const RenderOptions &options);
+
+} // namespace vemoplay

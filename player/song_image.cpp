@@ -7,6 +7,8 @@
 
 #include "player/player_state.h"
 
+namespace vemoplay {
+
 ImageLoad load_song_image(const std::string &path, std::vector<uint8_t> &image) {
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return ImageLoad::cannot_open;
@@ -37,23 +39,23 @@ ImageLoad load_song_image(const std::string &path, std::vector<uint8_t> &image) 
 }
 
 std::string describe_image_damage(const std::vector<uint8_t> &image, size_t file_size) {
-    if (file_size < img_fixed_size)
+    if (file_size < sf_tracks)
         return "the file is shorter than the tables of a song (" + std::to_string(file_size) +
                " bytes)";
     const uint8_t *d = image.data();
     if (d[4] != 9)
         return "it is not a song file of the current layout (version " + std::to_string(d[4]) + ")";
-    size_t stored = (file_size - img_fixed_size) / 192;
-    if (d[img_length] < 1 || d[img_length] > 128)
-        return "its song length " + std::to_string(d[img_length]) + " is outside 1..128";
-    if (d[img_restart] >= d[img_length])
-        return "its restart position " + std::to_string(d[img_restart]) +
+    size_t stored = (file_size - sf_tracks) / sf_track_size;
+    if (d[sf_length] < 1 || d[sf_length] > 128)
+        return "its song length " + std::to_string(d[sf_length]) + " is outside 1..128";
+    if (d[sf_restart] >= d[sf_length])
+        return "its restart position " + std::to_string(d[sf_restart]) +
                " is not below the song length";
-    for (int pos = 0; pos < d[img_length]; ++pos) {
-        int p = d[img_order + pos];
+    for (int pos = 0; pos < d[sf_length]; ++pos) {
+        int p = d[sf_order + pos];
         if (p >= 64) return "its order list names pattern " + std::to_string(p);
         for (int c = 0; c < 9; ++c) {
-            int t = d[img_trackorder + 9 * p + c];
+            int t = d[sf_trackorder + 9 * p + c];
             if (t > static_cast<int>(stored))
                 return "pattern " + std::to_string(p) + " uses track " + std::to_string(t) +
                        " of " + std::to_string(stored) + " stored";
@@ -61,3 +63,5 @@ std::string describe_image_damage(const std::vector<uint8_t> &image, size_t file
     }
     return "";
 }
+
+} // namespace vemoplay

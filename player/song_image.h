@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace vemoplay {
+
 enum class ImageLoad { ok, cannot_open, no_memory };
 
 // The largest file the player takes: the memory a DOS machine had for the song block. A song
@@ -19,3 +21,5 @@ ImageLoad load_song_image(const std::string &path, std::vector<uint8_t> &image);
 // than its tables, a track number past the stored tracks, an order list or restart position
 // outside the list); "" when it is whole. The engine plays such images as far as they go.
 std::string describe_image_damage(const std::vector<uint8_t> &image, size_t file_size);
+
+} // namespace vemoplay

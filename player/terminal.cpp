@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace vemoplay {
+
 namespace {
 termios g_saved;
 bool g_raw = false;
@@ -58,3 +60,5 @@ int terminal_read_key(int timeout_ms) {
     if (n == 0) return -2;
     return -1;
 }
+
+} // namespace vemoplay

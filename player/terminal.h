@@ -2,6 +2,8 @@
 // The terminal during playback: raw mode (keys arrive one at a time, without echo) and the
 // ways out that must give it back, including Ctrl-C and the other termination signals.
 
+namespace vemoplay {
+
 // Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT that only note the signal, so that
 // every way out goes through the program's own stop.
 void terminal_catch_signals();
@@ -14,3 +16,5 @@ int terminal_stop_signal();
 // Waits up to `timeout_ms` for one byte of input. Returns the byte, -1 when none came in time
 // (or a signal arrived), -2 at the end of input.
 int terminal_read_key(int timeout_ms);
+
+} // namespace vemoplay

@@ -17,6 +17,8 @@
 #include "player/song_image.h"
 #include "player/terminal.h"
 
+using namespace vemoplay;
+
 namespace {
 struct Options {
     std::string file;
@@ -79,6 +81,8 @@ ParseResult parse(int argc, char **argv, Options &o) {
             o.render.wav = argv[++i];
         } else if (a == "--trace" && has_value) {
             o.render.trace = argv[++i];
+        } else if (a == "--vgm" && has_value) {
+            o.render.vgm = argv[++i];
         } else if (a == "--no-progress") {
             o.render.progress = false;
         } else {
@@ -176,6 +180,8 @@ int main(int argc, char **argv) {
                      damage.c_str());
 
     SongImage song{image.data(), file_size};
-    if (!o.render.wav.empty() || !o.render.trace.empty()) return render_offline(song, o.render);
+    o.render.file = o.file;
+    if (!o.render.wav.empty() || !o.render.trace.empty() || !o.render.vgm.empty())
+        return render_offline(song, o.render);
     return play_live(song, o);
 }

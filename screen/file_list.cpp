@@ -9,6 +9,8 @@
 
 #include "platform/dos.h"
 
+namespace vemo {
+
 dirstruct dir[kMaxDir + 1];
 int maxdir = 0;
 
@@ -123,3 +125,5 @@ std::string full_name(const std::string &name) {
 bool IsAvailable(const std::string &a) {
     return dos_chdir(a);
 }
+
+} // namespace vemo

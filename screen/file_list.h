@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vemo {
+
 constexpr uint8_t kDirFlag = 0x10;       // a directory
 constexpr uint8_t kDriveListFlag = 0xF0; // the "[DRIVES]" entry
 constexpr uint8_t kDriveFlag = 0xFF;     // a drive (here: the root directory "/")
@@ -36,3 +38,5 @@ void read_drives();
 std::string full_name(const std::string &name);
 // Tries to make `a` the current directory; true when it is.
 bool IsAvailable(const std::string &a);
+
+} // namespace vemo

@@ -4,13 +4,15 @@
 
 #include <string>
 
-#include "editor/main_screen.h"
 #include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "screen/editor_hooks.h"
 #include "screen/file_list.h"
 #include "screen/window_utils.h"
+
+namespace vemo {
 
 namespace {
 constexpr int kLines = 7;
@@ -249,8 +251,10 @@ bool FileRequest(std::string path, std::string &filena, bool flag) {
     Window(1, 1, 90, 30);
     if (!saved) {
         // No room to keep the cells under the panel: the main screen is drawn again instead.
-        show_top();
-        show_page(Current_line);
+        editor_hooks.show_top();
+        editor_hooks.show_page(Current_line);
     }
     return result;
 }
+
+} // namespace vemo

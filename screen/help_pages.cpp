@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/keyboard_input.h"
-#include "editor/main_screen.h"
 #include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/vga.h"
+#include "screen/editor_hooks.h"
 #include "screen/text_mode.h"
+
+namespace vemo {
 
 namespace {
 struct Text {
@@ -165,16 +166,18 @@ void Quickhelp() {
             p2();
         else
             p3();
-        cursor_off();
-        ch = ReadKey2();
+        editor_hooks.cursor_off();
+        ch = editor_hooks.ReadKey2();
         if (ch == 0) {
-            uint8_t scan = static_cast<uint8_t>(ReadKey2());
+            uint8_t scan = static_cast<uint8_t>(editor_hooks.ReadKey2());
             if (scan == 0x49 && page > 1) --page;
             if (scan == 0x51 && page < 3) ++page;
         }
     } while (ch != 27);
     TextColor(7);
     TextBackground(0);
-    show_top();
-    show_page(Current_line);
+    editor_hooks.show_top();
+    editor_hooks.show_page(Current_line);
 }
+
+} // namespace vemo

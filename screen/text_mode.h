@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace vemo {
+
 constexpr int breite = 90;        // characters per row
 constexpr int char_start = 240;   // first redefined character code
 constexpr int chars_defined = 16; // number of redefined codes
@@ -23,3 +25,5 @@ void mywriteln(std::string_view s);
 constexpr uint16_t mal180(uint16_t r) {
     return static_cast<uint16_t>((r << 2) + (r << 4) + (r << 5) + (r << 7));
 }
+
+} // namespace vemo

@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "screen/text_mode.h"
 
+namespace vemo {
+
 namespace {
 constexpr char kVertical = '\xB3';
 constexpr char kHorizontal = '\xC4';
@@ -72,3 +74,5 @@ void show_title() {
         if (ReadKey() == 0) ReadKey();
     }
 }
+
+} // namespace vemo

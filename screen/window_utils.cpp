@@ -9,6 +9,8 @@
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 
+namespace vemo {
+
 namespace {
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
 constexpr uint8_t kVertical = 0xB3, kHorizontal = 0xC4, kFull = 0xDB, kTrack = 0xB0;
@@ -184,3 +186,5 @@ void PutPropGad(int x1, int y1, int x2, int y2, int sy, int shg, int shs) {
     if (start < 0) start = 0;
     box(x1, y1 + start, x2, y1 + start + size, 15);
 }
+
+} // namespace vemo

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vemo {
+
 // Copies the cells x1..x2 × y1..y2 into a new heap block returned in `p` (nullptr for an
 // empty rectangle or when the heap has no room).
 void SaveScreen(int x1, int y1, int x2, int y2, void *&p);
@@ -28,3 +30,5 @@ bool InputText(int x, int y, std::string &str, int a, int f, int b);
 // A vertical bar in columns x1..x2, rows y1..y2 showing which shs of shg entries are visible
 // from entry sy (counted from 0).
 void PutPropGad(int x1, int y1, int x2, int y2, int sy, int shg, int shs);
+
+} // namespace vemo

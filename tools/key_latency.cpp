@@ -25,6 +25,8 @@
 #include "platform/vga.h"
 #include "screen/text_mode.h"
 
+using namespace vemo;
+
 namespace {
 
 constexpr uint8_t kScanZ = 0x2C; // the lowest note key

@@ -9,6 +9,8 @@
 #include "engine/song_model.h"
 #include "files/song_file.h"
 
+using namespace vemo;
+
 namespace {
 enum Ch { kBass, kLead, kChords, kKick, kSnare, kHat, kBell, kEcho };
 enum Ins { iBass = 1, iLead, iPad, iKick, iSnare, iHat, iBell };

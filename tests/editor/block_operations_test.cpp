@@ -3,9 +3,11 @@
 
 #include "editor/block_operations.h"
 #include "editor/main_program.h"
-#include "editor_fixture.h"
 #include "engine/song_model.h"
 #include "platform/vga.h"
+#include "tests/support/editor_fixture.h"
+
+using namespace vemo;
 
 namespace {
 using Blocks = Editor;

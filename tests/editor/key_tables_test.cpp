@@ -6,13 +6,15 @@
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
 #include "editor/screen_cells.h"
-#include "editor_fixture.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
+#include "tests/support/editor_fixture.h"
+
+using namespace vemo;
 
 namespace {
 // The play keys play until a key is pressed: Escape waits in the key buffer for them.

@@ -4,11 +4,13 @@
 
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
-#include "editor_fixture.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "tests/support/editor_fixture.h"
+
+using namespace vemo;
 
 namespace {
 class Keyboard : public Editor {

@@ -5,8 +5,10 @@
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
-#include "editor_fixture.h"
 #include "engine/song_model.h"
+#include "tests/support/editor_fixture.h"
+
+using namespace vemo;
 
 namespace {
 using PatternEditing = Editor;

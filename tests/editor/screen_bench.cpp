@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "screen/text_mode.h"
 
+using namespace vemo;
+
 namespace {
 void start() {
     static bool started = false;

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/song_model.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
+
+using namespace vemo;
 
 using Lines = std::vector<std::string>;
 

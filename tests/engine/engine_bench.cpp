@@ -7,7 +7,9 @@
 #include "engine/chip_driver.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
+
+using namespace vemo;
 
 namespace {
 void busy_song() {

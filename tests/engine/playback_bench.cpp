@@ -20,6 +20,8 @@
 #include "platform/vga.h"
 #include "screen/text_mode.h"
 
+using namespace vemo;
+
 namespace {
 void busy_song(int speed) {
     static bool started = false;

@@ -16,7 +16,6 @@
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
-#include "editor_fixture.h"
 #include "engine/chip_driver.h"
 #include "engine/playback.h"
 #include "engine/replay.h"
@@ -27,6 +26,9 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/sound_out.h"
+#include "tests/support/editor_fixture.h"
+
+using namespace vemo;
 
 namespace {
 // The timer hook of these tests: the program's own, then the keys due at this tick.

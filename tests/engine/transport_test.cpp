@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "engine/chip_driver.h"
-#include "engine/display_hooks.h"
 #include "engine/playback.h"
+#include "engine/playback_hooks.h"
 #include "engine/song_model.h"
-#include "engine_test_support.h"
 #include "platform/machine.h"
 #include "platform/vga.h"
+#include "tests/support/engine_test_support.h"
+#include "tests/support/keep.h"
+
+using namespace vemo;
 
 using Lines = std::vector<std::string>;
 
@@ -25,12 +28,10 @@ class Transport : public testing::Test {
         engine_reset();
         shown_page = -1;
         bpm_shown = 0;
-        saved = display_hooks;
-        display_hooks.show_page = [](int row) { shown_page = row; };
-        display_hooks.show_bpm = [] { ++bpm_shown; };
+        playback_hooks.show_page = [](int row) { shown_page = row; };
+        playback_hooks.show_bpm = [] { ++bpm_shown; };
     }
-    void TearDown() override { display_hooks = saved; }
-    DisplayHooks saved{};
+    Keep<PlaybackHooks> keep{playback_hooks};
 };
 
 bool work_pattern_is(const pattern &p) {

@@ -6,7 +6,10 @@
 
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
+#include "tests/support/keep.h"
+
+using namespace vemo;
 
 using Lines = std::vector<std::string>;
 
@@ -63,13 +66,12 @@ TEST(CalcVol, ScalesTheLoudnessByTheMasterVolume) {
         {64, 0, 0},   {64, 10, 10}, {64, 63, 63}, {32, 0, 32}, {32, 10, 37},
         {32, 63, 63}, {1, 0, 63},   {0, 0, 63},   {0, 40, 63},
     };
-    uint8_t saved = mainvol;
+    Keep<uint8_t> keep{mainvol};
     for (const Case &c : cases) {
         mainvol = c.mainvol;
         EXPECT_EQ(CalcVol(c.level), c.expected)
             << "mainvol " << int(c.mainvol) << " level " << int(c.level);
     }
-    mainvol = saved;
 }
 
 TEST_F(VoiceControl, SetVolumeWritesOp1ThenOp2KeepingKeyScaleBits) {

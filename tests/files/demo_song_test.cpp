@@ -5,7 +5,9 @@
 
 #include "engine/song_model.h"
 #include "files/song_load.h"
-#include "files_test_support.h"
+#include "tests/support/files_test_support.h"
+
+using namespace vemo;
 
 TEST(DemoSong, ExampleIsWhatTheGeneratorWrites) {
     std::string made = temp_path("demo.vm2");

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "files_test_support.h"
+#include "tests/support/files_test_support.h"
 
 namespace {
 std::vector<std::string> lines_of(const std::string &path) {

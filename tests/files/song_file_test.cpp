@@ -8,8 +8,10 @@
 
 #include "files/pattern_store.h"
 #include "files/song_file.h"
-#include "files_test_support.h"
 #include "platform/heap.h"
+#include "tests/support/files_test_support.h"
+
+using namespace vemo;
 
 namespace {
 std::vector<uint8_t> image_of_song() {

@@ -3,9 +3,12 @@
 
 #include "editor/main_program.h"
 #include "engine/song_model.h"
+#include "files/song_commands.h"
 #include "files/song_load.h"
-#include "files_test_support.h"
 #include "platform/machine.h"
+#include "tests/support/files_test_support.h"
+
+using namespace vemo;
 
 namespace {
 class SongLoad : public testing::Test {

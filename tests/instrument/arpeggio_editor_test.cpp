@@ -1,7 +1,9 @@
 // The arpeggio table editor: paging at both ends, entries begun by a digit or by Enter.
 #include "instrument/arpeggio_editor.h"
 
-#include "keyed_editor.h"
+#include "tests/support/keyed_editor.h"
+
+using namespace vemo;
 
 namespace {
 using ArpeggioEditor = KeyedEditor;

@@ -8,10 +8,12 @@
 #include "engine/song_model.h"
 #include "instrument/instrument_fields.h"
 #include "instrument/instrument_screen.h"
-#include "keyed_editor.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "queued_keys.h"
+#include "tests/support/keyed_editor.h"
+#include "tests/support/queued_keys.h"
+
+using namespace vemo;
 
 namespace {
 using namespace instrument_editor;

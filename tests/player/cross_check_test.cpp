@@ -1,19 +1,20 @@
-// The two engines on one song: the tracker's engine, fed by loading the file as the load
-// command does and ticked as song play ticks it, and vemoplay's own engine on the same file.
-// Their chip-write traces are equal. The song uses every effect and arpeggio-list command but
-// keeps clear of what the player does differently: every voice on, every voice's first cell
-// names an instrument (the player starts the levels at 0, the tracker at 63), the master
-// volume stays, and the instruments' register values are such that the tracker's silencing of
-// all voices before play leaves nothing to skip that the player would write. The same song
-// with its rows after the first filled at random from a few seeds reaches what a hand-made
+// The two engines on one song, in one process: the tracker's engine, fed by loading the file
+// as the load command does and ticked as song play ticks it, and vemoplay's own engine on the
+// same file, ticked by its sound output. After every tick both have written the same to the
+// chip; the first write in which they differ is named with its tick and row. The song uses every
+// effect and arpeggio-list command but keeps clear of what the player does differently: every voice
+// on, every voice's first cell names an instrument (the player starts the levels at 0, the tracker
+// at 63), the master volume stays, and the instruments' register values are such that the tracker's
+// silencing of all voices before play leaves nothing to skip that the player would write. The same
+// song with its rows after the first filled at random from a few seeds reaches what a hand-made
 // song does not (notes on top of the range, zero parameters, effects on every voice).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/chip_driver.h"
@@ -22,9 +23,15 @@
 #include "files/pattern_store.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
+#include "platform/chip_port.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "player/player_engine.h"
+#include "player/player_output.h"
+#include "player/player_state.h"
+
+using namespace vemo;
 
 namespace {
 using Lines = std::vector<std::string>;
@@ -32,14 +39,6 @@ constexpr int kTicks = 3000;
 
 std::string temp(const std::string &name) {
     return testing::TempDir() + "cross_" + std::to_string(getpid()) + "_" + name;
-}
-
-Lines read_lines(const std::string &path) {
-    Lines lines;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
 }
 
 void set(int p, int row, int ch, int note, int ins, int effect = 0, int param = 0) {
@@ -148,27 +147,45 @@ void start_pattern(int p) {
     count = 0;
 }
 
-// The tracker: the song loaded from the file, then song play from position 0 as Alt+P starts
-// it (chip and voices reset, every voice silenced): the order walk of song play around one
-// engine tick per timer tick.
-Lines tracker_trace(const std::string &song) {
-    EXPECT_EQ(load_song_file(song).status, SongLoadStatus::ok);
-    Init_Adlib_HW();
-    init_adlib_Tables();
-    clear_all_voices();
-    play_ptr = 0;
-    break_pos = new_position = 0;
+// The chip writes of one tick of either engine, as "RR VV".
+Lines tracker_writes, player_writes;
+
+std::string write_text(uint8_t reg, uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X %02X", reg, value);
+    return text;
+}
+
+void on_tracker_write(void *, int64_t, uint8_t reg, uint8_t value) {
+    tracker_writes.push_back(write_text(reg, value));
+}
+
+void on_player_write(int64_t, int64_t, uint8_t reg, uint8_t value) {
+    player_writes.push_back(write_text(reg, value));
+}
+
+// The tracker: the song loaded from the file as the load command loads it, then song play
+// from position 0 as Alt+P starts it (chip and voices reset, every voice silenced), one
+// engine tick per timer tick with the order walk of song play around it.
+struct TrackerPlay {
     int pos = 0;
-    auto next_position = [&] {
+    void start(const std::string &song) {
+        EXPECT_EQ(load_song_file(song).status, SongLoadStatus::ok);
+        Init_Adlib_HW();
+        init_adlib_Tables();
+        clear_all_voices();
+        play_ptr = 0;
+        break_pos = new_position = 0;
+        pos = 0;
+        next_position();
+        machine_wait_interrupt();
+    }
+    void next_position() {
         int p = PatternList[pos];
         pos = pos + 1 == PLength ? PRestart : pos + 1;
         start_pattern(p);
-    };
-    next_position();
-    machine_wait_interrupt();
-    std::string path = temp("tracker.txt");
-    EXPECT_TRUE(chip_trace_begin(path));
-    for (int t = 0; t < kTicks; ++t) {
+    }
+    void tick() {
         uint16_t row = l, ptr = play_ptr;
         play_line();
         machine_wait_interrupt();
@@ -178,30 +195,32 @@ Lines tracker_trace(const std::string &song) {
             next_position();
         }
     }
-    chip_trace_end();
-    return read_lines(path);
-}
+};
 
-// vemoplay: its trace from function 1 on, less function 1's chip reset and anything after
-// the ticks compared.
-Lines player_trace(const std::string &song) {
-    std::string path = temp("player.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl(VEMOPLAY_BIN, VEMOPLAY_BIN, "--trace", path.c_str(), "--seconds", "200", song.c_str(),
-              static_cast<char *>(nullptr));
-        _exit(127);
+// vemoplay's engine on the same file, started as vemoplay starts it (functions 1, 2, 4 and
+// 6) and driven by its sound output one timer tick at a time.
+struct PlayerPlay {
+    std::vector<uint8_t> image;
+    std::vector<int16_t> samples = std::vector<int16_t>(vemoplay::kMaxTickSamples);
+    void start(const std::string &song) {
+        std::ifstream in(song, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), {});
+        image.push_back(0); // the spare byte behind the file, as the player loads it
+        vemoplay::output_reset();
+        vemoplay::pe = vemoplay::PlayerEngine{};
+        vemoplay::player_dispatch(vemoplay::Init_Player);
+        vemoplay::PlayerArgs args;
+        args.song = vemoplay::SongImage{image.data(), image.size() - 1};
+        EXPECT_TRUE(vemoplay::player_dispatch(vemoplay::Register_Song, args).ok);
+        EXPECT_TRUE(vemoplay::player_dispatch(vemoplay::Start_Song, args).ok);
+        vemoplay::player_dispatch(vemoplay::Start_Timer);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    Lines lines = read_lines(path);
-    EXPECT_GT(lines.size(), 248u);
-    Lines out;
-    for (size_t k = 248; k < lines.size(); ++k)
-        if (std::stoi(lines[k]) < kTicks) out.push_back(lines[k]);
-    return out;
-}
+    void tick() {
+        uint64_t until = vemoplay::output_tick_count() + 1;
+        while (vemoplay::output_tick_count() < until)
+            vemoplay::output_render_tick(samples.data(), samples.size());
+    }
+};
 
 // The headless machine, started once for all the songs of this file; its script only lets
 // machine time pass, for as long as play needs.
@@ -218,7 +237,8 @@ void start_machine() {
     started = true;
 }
 
-// Builds the song (with random cells when seeded), saves it, and compares the two traces.
+// Builds the song (with random cells when seeded), saves it, and plays it in both engines
+// side by side, tick by tick; the first write in which they differ is named.
 void compare_engines(unsigned seed) {
     start_machine();
     mainvol = 64;
@@ -230,16 +250,37 @@ void compare_engines(unsigned seed) {
     std::string song = temp("song.vm2");
     ASSERT_EQ(write_song_file(song), SongSaveStatus::ok);
 
-    Lines tracker = tracker_trace(song);
-    Lines player = player_trace(song);
-    ASSERT_GT(tracker.size(), 5000u);
-    size_t n = std::min(tracker.size(), player.size());
-    size_t k = 0;
-    while (k < n && tracker[k] == player[k]) ++k;
-    EXPECT_EQ(k, tracker.size()) << "first difference at write " << k << ": tracker "
-                                 << (k < tracker.size() ? tracker[k] : "(end)") << ", player "
-                                 << (k < player.size() ? player[k] : "(end)");
-    EXPECT_EQ(tracker.size(), player.size());
+    TrackerPlay tracker;
+    PlayerPlay player;
+    tracker.start(song);
+    player.start(song);
+    chip_set_write_sink(on_tracker_write, nullptr);
+    vemoplay::output_observe_writes(on_player_write);
+    size_t writes = 0;
+    bool same = true;
+    for (int t = 0; t < kTicks && same; ++t) {
+        tracker_writes.clear();
+        player_writes.clear();
+        int pos = play_ptr, row = l;
+        tracker.tick();
+        player.tick();
+        writes += tracker_writes.size();
+        if (tracker_writes == player_writes) continue;
+        size_t k = 0;
+        while (k < tracker_writes.size() && k < player_writes.size() &&
+               tracker_writes[k] == player_writes[k])
+            ++k;
+        auto at = [k](const Lines &w) { return k < w.size() ? w[k] : std::string("nothing"); };
+        ADD_FAILURE() << "first difference on tick " << t << " (play_ptr " << pos << ", row " << row
+                      << "), write " << k << " of the tick: tracker " << at(tracker_writes)
+                      << ", player " << at(player_writes);
+        same = false;
+    }
+    chip_set_write_sink(nullptr, nullptr);
+    vemoplay::output_observe_writes(nullptr);
+    if (same) {
+        EXPECT_GT(writes, 5000u);
+    }
 }
 } // namespace
 

@@ -12,6 +12,8 @@
 #include "player/player_output.h"
 #include "player/player_state.h"
 
+using namespace vemoplay;
+
 namespace {
 std::vector<uint8_t> demo() {
     std::ifstream in(VEMO_SOURCE_DIR "/examples/arpeggio_street.vm2", std::ios::binary);

@@ -10,7 +10,9 @@
 #include "player/player_output.h"
 #include "player/player_state.h"
 #include "player/song_image.h"
-#include "player_test_support.h"
+#include "tests/support/player_test_support.h"
+
+using namespace vemoplay;
 
 namespace {
 // A copy of `bytes` in a block of exactly its size.

@@ -11,7 +11,9 @@
 #include "player/player_host.h"
 #include "player/player_output.h"
 #include "player/player_state.h"
-#include "player_test_support.h"
+#include "tests/support/player_test_support.h"
+
+using namespace vemoplay;
 
 namespace {
 struct Seen {

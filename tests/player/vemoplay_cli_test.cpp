@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "player_test_support.h"
+#include "tests/support/player_test_support.h"
 
 namespace {
 struct Outcome {

@@ -1,0 +1,186 @@
+// The configuration file, the directory dialog and the tempo entry.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editor/main_program.h"
+#include "engine/song_model.h"
+#include "files/config_dialogs.h"
+#include "files/config_file.h"
+#include "platform/dos.h"
+#include "tests/support/dialogs_support.h"
+#include "tests/support/keep.h"
+
+using namespace vemo;
+
+namespace {
+class Config : public InTempDir {
+  protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        workdir = base;
+        for (auto &d : directories) d.clear();
+        songdir = insdir = moddir = "";
+    }
+    void write(const std::string &name, const std::string &bytes) {
+        std::ofstream(base + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string &name) {
+        std::ifstream in(base + "/" + name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Keep<std::string, std::string, std::string, std::string> keep{workdir, songdir, insdir, moddir};
+};
+
+TEST_F(Config, ReadsThreeLines) {
+    struct Case {
+        const char *name;
+        std::string file;
+        std::string want[3];
+    } cases[] = {
+        {"VEMO.cfg", "/songs\r\n/ins\r\n/mods\r\n", {"/songs", "/ins", "/mods"}},
+        {"vemo.cfg", "a\nb\nc", {"a", "b", "c"}},
+        {"Vemo.CFG", "only\r\ntwo\r\n", {"only", "two", ""}},
+        {"VEMO.cfg", std::string(60, 'x') + "\r\nnext\r\n", {std::string(50, 'x'), "next", ""}},
+        {"VEMO.cfg", "", {"", "", ""}},
+        {"VEMO.cfg", std::string("\0\xFF\r\n", 4), {std::string("\0\xFF", 2), "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + (" " + c.file.substr(0, 10)));
+        write(c.name, c.file);
+        readconfig();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(directories[i], c.want[i]) << i;
+        EXPECT_EQ(songdir, c.want[0]);
+        EXPECT_EQ(insdir, c.want[1]);
+        EXPECT_EQ(moddir, c.want[2]);
+        std::filesystem::remove(base + "/" + c.name);
+    }
+}
+
+TEST_F(Config, NoFileGivesEmptySettings) {
+    directories[0] = "stale";
+    readconfig();
+    EXPECT_EQ(directories[0], "");
+    EXPECT_EQ(songdir, "");
+}
+
+TEST_F(Config, WriteGoesToWorkdirAndTakesSettingsIntoUse) {
+    directory("elsewhere");
+    ASSERT_TRUE(dos_chdir(base + "/elsewhere"));
+    directories[0] = "/s";
+    directories[1] = "";
+    directories[2] = "/m";
+    ASSERT_TRUE(writeconfig());
+    EXPECT_EQ(read("VEMO.cfg"), "/s\r\n\r\n/m\r\n");
+    EXPECT_EQ(songdir, "/s");
+    EXPECT_EQ(moddir, "/m");
+    EXPECT_EQ(dos_getcwd(), base);
+    EXPECT_FALSE(std::filesystem::exists(base + "/VEMO.cfg.new"));
+}
+
+TEST_F(Config, WriteKeepsTheNameOfAnExistingFile) {
+    write("vemo.cfg", "old\r\n");
+    directories[0] = "new";
+    ASSERT_TRUE(writeconfig());
+    EXPECT_EQ(read("vemo.cfg"), "new\r\n\r\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(base + "/VEMO.cfg"));
+}
+
+TEST_F(Config, FailedWriteKeepsTheOldFile) {
+    write("VEMO.cfg", "old\r\n");
+    directory("VEMO.cfg.new"); // the file beside cannot be created
+    directories[0] = "new";
+    EXPECT_FALSE(writeconfig());
+    EXPECT_EQ(read("VEMO.cfg"), "old\r\n");
+}
+
+TEST_F(Config, DialogEditWithoutSaveKeepsDirectoriesInUse) {
+    keys("enter");
+    type("/tmp");
+    keys("enter @snap esc");
+    dir_configure();
+    EXPECT_EQ(directories[0], "/tmp");
+    EXPECT_EQ(songdir, "");
+    EXPECT_FALSE(std::filesystem::exists(base + "/VEMO.cfg"));
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0][1].substr(0, 24), "\xB3 Song dir.        /tmp ");
+    // The second time the dialog shows the edited text.
+    keys("@snap esc");
+    dir_configure();
+    EXPECT_EQ(snapshots[1][1].substr(19, 4), "/tmp");
+    EXPECT_TRUE(keys_used());
+}
+
+TEST_F(Config, DialogLayoutAndSelection) {
+    keys("@snap esc");
+    dir_configure();
+    ASSERT_EQ(snapshots.size(), 1u);
+    const std::string top = "\xDA" + std::string(56, '\xC4') + " Configure \xC4\xC4\xBF";
+    EXPECT_EQ(snapshots[0][0].substr(0, 71), top);
+    EXPECT_EQ(snapshots[0][4].substr(0, 13), "\xB3 Save Config");
+    EXPECT_EQ(snapshots[0][5].substr(0, 71), "\xC0" + std::string(69, '\xC4') + "\xD9");
+    EXPECT_EQ(snapshots[0][1][70], '\xB3');
+    // The header comes back after Esc.
+    EXPECT_NE(row(1).substr(0, 1), "\xDA");
+}
+
+TEST_F(Config, DialogHighlightMovesAndWraps) {
+    keys("@snap down @snap up up @snap up @snap esc");
+    dir_configure();
+    ASSERT_EQ(attr_snapshots.size(), 4u);
+    const int want[4] = {0, 1, 3, 2}; // selected line after each step
+    for (size_t k = 0; k < 4; ++k)
+        for (int sel = 0; sel < 4; ++sel) {
+            const std::string &a = attr_snapshots[k][static_cast<size_t>(sel + 1)];
+            uint8_t lit = sel == want[k] ? 0x1F : 0x07;
+            EXPECT_EQ(static_cast<uint8_t>(a[1]), lit) << k << " " << sel;
+            EXPECT_EQ(static_cast<uint8_t>(a[17]), lit) << k << " " << sel;
+            EXPECT_EQ(static_cast<uint8_t>(a[18]), 0x07) << k << " " << sel;
+        }
+}
+
+TEST_F(Config, EscEditRestoresAndSaveWritesFile) {
+    directories[1] = "/ins";
+    keys("down enter backspace backspace esc down down enter @snap esc esc");
+    dir_configure();
+    EXPECT_EQ(directories[1], "/ins");
+    // "Coinfiguration saved." shown; Esc only dismissed it, the second Esc closed the dialog.
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0][4].substr(19, 21), "Coinfiguration saved.");
+    EXPECT_EQ(read("VEMO.cfg"), "\r\n/ins\r\n\r\n");
+    EXPECT_EQ(insdir, "/ins");
+    EXPECT_TRUE(keys_used());
+}
+
+TEST_F(Config, SongdirInvalidMessage) {
+    songdir = base + "/missing";
+    keys("@snap space");
+    checksongdir();
+    EXPECT_EQ(dos_getcwd(), base);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0][3].substr(0, 38), "Songdirectory invalid - press any key.");
+    EXPECT_EQ(row(4).substr(0, 38), std::string(38, ' '));
+    directory("mods");
+    moddir = base + "/mods";
+    checkmoddir();
+    EXPECT_EQ(dos_getcwd(), base + "/mods");
+}
+
+TEST_F(Config, TempoEntry) {
+    struct Case {
+        const char *keys;
+        uint16_t want;
+    } cases[] = {{"3 0 enter", 50}, {"1 4 0 enter", 140}, {"esc", 125}, {"9 9 9 enter", 255}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        Current_BPM = 125;
+        keys(c.keys);
+        Configure();
+        EXPECT_EQ(Current_BPM, c.want);
+        std::string shown = std::to_string(c.want);
+        EXPECT_EQ(text_at(35, 5, 3), std::string(3 - shown.size(), ' ') + shown);
+    }
+}
+} // namespace

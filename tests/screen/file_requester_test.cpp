@@ -1,0 +1,198 @@
+// The file requester on real directories under the temporary directory.
+#include "platform/dos.h"
+#include "screen/file_list.h"
+#include "screen/file_requester.h"
+#include "tests/support/dialogs_support.h"
+
+using namespace vemo;
+
+namespace {
+class FileRequester : public InTempDir {
+  protected:
+    // Snapshot row of window row y (window rows 5..20 of the screen), window columns x..x+n-1.
+    static std::string shot(size_t k, int x, int y, int n) {
+        return snapshots.at(k)
+            .at(static_cast<size_t>(y + 4 - 1))
+            .substr(static_cast<size_t>(x + 19 - 1), static_cast<size_t>(n));
+    }
+    // The names on the seven list lines of snapshot k, trimmed.
+    static std::vector<std::string> list(size_t k) {
+        std::vector<std::string> out;
+        for (int y = 3; y <= 9; ++y) {
+            std::string s = shot(k, 3, y, 25);
+            while (!s.empty() && s.back() == ' ') s.pop_back();
+            out.push_back(s);
+        }
+        return out;
+    }
+    void songs() {
+        directory("sub/SONGS");
+        file("sub/A.VM2", 1234);
+        file("sub/Z.VM2");
+        file("sub/notes.txt");
+        file("sub/.hidden.vm2");
+        ASSERT_TRUE(dos_chdir(base + "/sub"));
+    }
+};
+
+TEST_F(FileRequester, ListsDirectoriesAndMatchingFilesSorted) {
+    songs();
+    std::string name;
+    keys("enter @snap esc");
+    EXPECT_FALSE(FileRequest("*.vm*", name, true));
+    ASSERT_EQ(snapshots.size(), 1u);
+    std::vector<std::string> want = {"[DRIVES]", ".", "..", "A.VM2", "SONGS", "Z.VM2", ""};
+    EXPECT_EQ(list(0), want);
+    EXPECT_EQ(shot(0, 28, 3, 10), "  <DEVICE>");
+    EXPECT_EQ(shot(0, 28, 4, 10), "     <DIR>");
+    EXPECT_EQ(shot(0, 28, 6, 10), "      1234");
+    std::string path = base + "/sub/*.vm*";
+    EXPECT_EQ(shot(0, 9, 12, static_cast<int>(path.size())), path);
+    EXPECT_EQ(shot(0, 2, 12, 5), "Path:");
+    EXPECT_EQ(shot(0, 2, 14, 5), "File:");
+    EXPECT_EQ(name, "");
+    EXPECT_TRUE(keys_used());
+}
+
+TEST_F(FileRequester, MaskMatchesWithoutRegardToCase) {
+    songs();
+    file("sub/b.vm2");
+    file("sub/c.Vm1");
+    std::string name;
+    keys("enter @snap esc");
+    FileRequest("*.vm*", name, true);
+    // Eight entries: the list starts at entry 2 with the empty start name.
+    std::vector<std::string> want = {".", "..", "A.VM2", "b.vm2", "c.Vm1", "SONGS", "Z.VM2"};
+    EXPECT_EQ(list(0), want);
+}
+
+TEST_F(FileRequester, TypedLetterHighlightsAndEnterTakesTheHighlightedFile) {
+    songs();
+    std::string name;
+    keys("enter z enter");
+    ASSERT_TRUE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(name, base + "/sub/Z.VM2");
+}
+
+TEST_F(FileRequester, TypedNameInOtherCaseTakesTheListedFile) {
+    songs();
+    std::string name;
+    keys("enter");
+    type("a.vm2");
+    keys("enter");
+    ASSERT_TRUE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(name, base + "/sub/A.VM2");
+}
+
+TEST_F(FileRequester, TypedNameWithoutMatchIsTakenOnlyWithoutFlag) {
+    songs();
+    std::string name;
+    // "t.vm2" matches nothing; the highlight goes to Z.VM2, the first name after it.
+    type("t.vm2");
+    keys("enter");
+    ASSERT_TRUE(FileRequest("*.vm*", name, false));
+    EXPECT_EQ(name, base + "/sub/t.vm2");
+    keys("enter");
+    type("t.vm2");
+    keys("enter");
+    ASSERT_TRUE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(name, base + "/sub/Z.VM2");
+}
+
+TEST_F(FileRequester, TypedNameOnDirectoryOpensIt) {
+    songs();
+    std::string name;
+    type("new");
+    keys("enter @snap esc");
+    EXPECT_FALSE(FileRequest("*.vm*", name, false));
+    EXPECT_EQ(dos_getcwd(), base + "/sub/SONGS");
+}
+
+TEST_F(FileRequester, ArrowsMoveAndEnterOpensDirectory) {
+    songs();
+    std::string name = "0"; // highlights A.VM2, the first name after it
+    keys("enter down enter @snap esc");
+    EXPECT_FALSE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(name, "0");
+    EXPECT_EQ(dos_getcwd(), base + "/sub/SONGS");
+    std::vector<std::string> want = {"[DRIVES]", ".", "..", "", "", "", ""};
+    EXPECT_EQ(list(0), want);
+    // The field shows the first 29 characters of the path line.
+    std::string path = (base + "/sub/SONGS/*.vm*").substr(0, 29);
+    EXPECT_EQ(shot(0, 9, 12, 30), path + std::string(30 - path.size(), ' '));
+}
+
+TEST_F(FileRequester, DotDotGoesUpAndEnterTakesFile) {
+    songs();
+    ASSERT_TRUE(dos_chdir("SONGS"));
+    std::string name;
+    keys("enter down enter down down down enter");
+    ASSERT_TRUE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(name, base + "/sub/A.VM2");
+}
+
+TEST_F(FileRequester, DriveListHoldsTheRootDirectory) {
+    songs();
+    std::string name;
+    keys("enter up @snap enter @snap enter @snap esc");
+    EXPECT_FALSE(FileRequest("*.vm*", name, true));
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_EQ(list(1)[0], "/");
+    EXPECT_EQ(shot(1, 28, 3, 10), "  <DEVICE>");
+    EXPECT_EQ(list(1)[1], "");
+    // The root: no "." or "..", and the path line is the bare root.
+    EXPECT_EQ(dos_getcwd(), "/");
+    EXPECT_EQ(list(2)[0], "[DRIVES]");
+    EXPECT_NE(list(2)[1], ".");
+    EXPECT_EQ(shot(2, 9, 12, 2), "/ ");
+}
+
+TEST_F(FileRequester, HyphenNameSortsBeforeDot) {
+    directory("sub/-x");
+    ASSERT_TRUE(dos_chdir(base + "/sub"));
+    std::string name;
+    keys("enter @snap esc");
+    FileRequest("*.vm*", name, true);
+    std::vector<std::string> want = {"[DRIVES]", ".", "..", "-x", ".", "..", ""};
+    EXPECT_EQ(list(0), want);
+}
+
+TEST_F(FileRequester, F3OffersInsMask) {
+    songs();
+    file("sub/piano.ins");
+    std::string name;
+    keys("enter f3 @snap enter @snap esc");
+    FileRequest("*.vm*", name, true);
+    EXPECT_EQ(shot(0, 21, 5, 12), "*.ins       ");
+    std::vector<std::string> want = {"[DRIVES]", ".", "..", "piano.ins", "SONGS", "", ""};
+    EXPECT_EQ(list(1), want);
+}
+
+TEST_F(FileRequester, PagingThroughLongList) {
+    directory("sub");
+    for (int i = 0; i < 30; ++i)
+        file("sub/F" + std::string(1, static_cast<char>('A' + i / 10)) + std::to_string(i % 10) +
+             ".VM2");
+    ASSERT_TRUE(dos_chdir(base + "/sub"));
+    std::string name;
+    // 33 entries: PgDn goes 7 on until the last page, which it shows with its last line lit.
+    keys("enter pgdn pgdn pgdn @snap pgdn enter");
+    ASSERT_TRUE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(name, base + "/sub/FC9.VM2");
+    EXPECT_EQ(list(0)[0], "FB9.VM2"); // first line: entry 23
+    // PgUp back to the top reaches "[DRIVES]".
+    keys("enter pgdn pgup pgup enter @snap esc");
+    EXPECT_FALSE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(list(1)[0], "/");
+}
+
+TEST_F(FileRequester, RestoresTheScreenUnderThePanel) {
+    songs();
+    std::string before[30];
+    for (int y = 1; y <= 30; ++y) before[y - 1] = row(y);
+    std::string name;
+    keys("enter esc");
+    FileRequest("*.vm*", name, true);
+    for (int y = 1; y <= 30; ++y) EXPECT_EQ(row(y), before[y - 1]) << "row " << y;
+}
+} // namespace
