@@ -8,9 +8,13 @@
 // key buffer as the PC BIOS does (Alt+letter: 0 then scan code; Ctrl+letter: control code; F1..F10
 // with Shift/Ctrl/Alt: 54h..71h; Alt+1..9: 78h..80h; Ctrl+PgUp 84h; Ctrl+PgDn 76h; Shift+Tab 0Fh;
 // F11/F12 never enter the buffer).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+// The queue holds at most this many bytes; what comes while it is full is dropped, so a stuck
+// producer cannot grow it without bound.
+constexpr size_t kKeyboardQueueBytes = 4096;
 // Queue raw scan-code bytes (a make code, a break code = make | 80h, E0h prefixes included).
 void keyboard_push_scancode(uint8_t byte);
 // Queue the make/break bytes of a key by its set-1 code; `grey` adds the E0h prefix.

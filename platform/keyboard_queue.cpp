@@ -14,7 +14,6 @@ struct QueuedByte {
 std::deque<QueuedByte> g_queue;
 uint8_t g_port60 = 0;
 uint8_t g_latched_host = 0;
-constexpr size_t kQueueLimit = 4096; // a stuck producer cannot grow it without bound
 } // namespace
 
 void keyboard_reset() {
@@ -25,7 +24,7 @@ void keyboard_reset() {
 }
 
 void keyboard_push_scancode(uint8_t byte) {
-    if (g_queue.size() >= kQueueLimit) return;
+    if (g_queue.size() >= kKeyboardQueueBytes) return;
     g_queue.push_back({byte, 0});
 }
 

@@ -89,16 +89,20 @@ bool parse(const std::vector<uint8_t> &d, Font &font) {
         return true;
     }
     if (d.size() >= 32 && le32(&d[0]) == 0x864AB572) {
-        uint32_t header = le32(&d[8]), flags = le32(&d[12]);
-        font.count = le32(&d[16]);
-        font.glyph_bytes = le32(&d[20]);
-        font.height = le32(&d[24]);
-        uint32_t width = le32(&d[28]);
-        font.row_bytes = (width + 7) / 8;
-        if (font.height == 0 || width == 0 || font.count == 0 || font.count > 65536 ||
-            font.glyph_bytes < font.height * font.row_bytes || header > d.size() ||
-            font.glyph_bytes > 4096 || (d.size() - header) / font.glyph_bytes < font.count)
-            return false;
+        // Every field is taken into 64 bits before any arithmetic: a 32-bit row size or glyph
+        // size would wrap for widths near 2^32 and let a zero glyph size through.
+        const uint64_t header = le32(&d[8]), flags = le32(&d[12]), count = le32(&d[16]);
+        const uint64_t glyph_bytes = le32(&d[20]), height = le32(&d[24]), width = le32(&d[28]);
+        const uint64_t row_bytes = (width + 7) / 8;
+        if (header < 32 || header > d.size()) return false;
+        if (count == 0 || count > 65536) return false;
+        if (height == 0 || width == 0 || glyph_bytes == 0 || glyph_bytes > 4096) return false;
+        if (glyph_bytes < height * row_bytes) return false; // below 2^32 times 2^29: fits
+        if ((d.size() - header) / glyph_bytes < count) return false;
+        font.count = count;
+        font.glyph_bytes = glyph_bytes;
+        font.height = height;
+        font.row_bytes = row_bytes;
         font.glyphs = d.data() + header;
         if (flags & 1) psf2_table(font.glyphs + font.count * font.glyph_bytes, end, font);
         return true;
@@ -116,17 +120,9 @@ void copy_glyph(const Font &font, size_t g, uint8_t *out) {
 }
 } // namespace
 
-bool psf_load_cp437(const std::string &path, uint8_t glyphs[256 * 16], std::string &error) {
-    std::vector<uint8_t> data;
-    if (!read_all(path, data)) {
-        error = "cannot read the font " + path;
-        return false;
-    }
+bool psf_font_cp437(const std::vector<uint8_t> &data, uint8_t glyphs[256 * 16]) {
     Font font;
-    if (!parse(data, font)) {
-        error = path + " is not a PSF console font";
-        return false;
-    }
+    if (!parse(data, font)) return false;
     for (int c = 0; c < 256; ++c) {
         uint8_t *out = glyphs + c * 16;
         std::memset(out, 0, 16);
@@ -138,6 +134,19 @@ bool psf_load_cp437(const std::string &path, uint8_t glyphs[256 * 16], std::stri
         auto it = font.by_unicode.find(cp437_to_unicode(static_cast<uint8_t>(c)));
         if (it == font.by_unicode.end()) it = font.by_unicode.find('?');
         if (it != font.by_unicode.end()) copy_glyph(font, it->second, out);
+    }
+    return true;
+}
+
+bool psf_load_cp437(const std::string &path, uint8_t glyphs[256 * 16], std::string &error) {
+    std::vector<uint8_t> data;
+    if (!read_all(path, data)) {
+        error = "cannot read the font " + path;
+        return false;
+    }
+    if (!psf_font_cp437(data, glyphs)) {
+        error = path + " is not a PSF console font";
+        return false;
     }
     return true;
 }

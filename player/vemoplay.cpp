@@ -10,6 +10,7 @@
 
 #include "player/exit_codes.h"
 #include "player/live_playback.h"
+#include "player/number_options.h"
 #include "player/player_engine.h"
 #include "player/player_output.h"
 #include "player/render_offline.h"
@@ -35,15 +36,25 @@ void usage() {
     say("Usage: vemoplay <filename>\r\n");
 }
 
-bool number(const char *text, double &out) {
-    char *end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == 0 && out > 0;
+// Where a numeric option's value goes, once it has been read within its range.
+void store_number(Options &o, const std::string &name, double v) {
+    if (name == "--seconds")
+        o.render.seconds = v;
+    else if (name == "--loops")
+        o.render.loops = static_cast<int>(v);
+    else if (name == "--rate")
+        o.render.rate = static_cast<int>(v);
+    else if (name == "--audio-rate")
+        o.audio_rate = static_cast<int>(v);
+    else if (name == "--audio-frames")
+        o.audio_frames = static_cast<int>(v);
 }
+
+enum class ParseResult { ok, usage, bad_number };
 
 // Options first; what is left is the file name, its words joined by blanks as a DOS command
 // tail keeps them.
-bool parse(int argc, char **argv, Options &o) {
+ParseResult parse(int argc, char **argv, Options &o) {
     std::vector<std::string> words;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
@@ -57,37 +68,30 @@ bool parse(int argc, char **argv, Options &o) {
             continue;
         }
         bool has_value = i + 1 < argc;
-        double v = 0;
-        if (a == "--wav" && has_value) {
+        if (const NumberOption *n = find_number_option(a)) {
+            double v = 0;
+            std::string error;
+            if (!parse_number_option(*n, has_value ? argv[i + 1] : nullptr, v, error)) {
+                std::fprintf(stderr, "vemoplay: %s\n", error.c_str());
+                return ParseResult::bad_number;
+            }
+            store_number(o, a, v);
+            ++i;
+        } else if (a == "--wav" && has_value) {
             o.render.wav = argv[++i];
         } else if (a == "--trace" && has_value) {
             o.render.trace = argv[++i];
         } else if (a == "--vgm" && has_value) {
             o.render.vgm = argv[++i];
-        } else if (a == "--seconds" && has_value && number(argv[i + 1], v)) {
-            o.render.seconds = v;
-            ++i;
-        } else if (a == "--loops" && has_value && number(argv[i + 1], v) && v == int(v)) {
-            o.render.loops = static_cast<int>(v);
-            ++i;
-        } else if (a == "--rate" && has_value && number(argv[i + 1], v)) {
-            o.render.rate = static_cast<int>(v);
-            ++i;
-        } else if (a == "--audio-rate" && has_value && number(argv[i + 1], v)) {
-            o.audio_rate = static_cast<int>(v);
-            ++i;
-        } else if (a == "--audio-frames" && has_value && number(argv[i + 1], v)) {
-            o.audio_frames = static_cast<int>(v);
-            ++i;
         } else if (a == "--no-progress") {
             o.render.progress = false;
         } else {
             std::fprintf(stderr, "vemoplay: bad option %s (see docs/vemoplay.md)\n", a.c_str());
-            return false;
+            return ParseResult::usage;
         }
     }
     for (size_t k = 0; k < words.size(); ++k) o.file += (k ? " " : "") + words[k];
-    return true;
+    return ParseResult::ok;
 }
 
 bool chip_answers() {
@@ -136,9 +140,14 @@ int play_live(const SongImage &song, const Options &o) {
 int main(int argc, char **argv) {
     terminal_catch_signals();
     Options o;
-    if (!parse(argc, argv, o)) {
+    switch (parse(argc, argv, o)) {
+    case ParseResult::ok:
+        break;
+    case ParseResult::usage:
         usage();
         return kExitUsage;
+    case ParseResult::bad_number:
+        return kExitUsage; // its message said what is wrong
     }
     if (o.file.empty()) {
         usage();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing (clang and
+# libclang-rt-14-dev: the fuzz targets, built with libFuzzer; CI runs them).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libsndfile1-dev
           libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth
-          clang clang-format)
+          clang clang-format libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -57,6 +58,30 @@ TEST(Startup, QuitPromptAnsweredOtherwiseReturnsToTheEditor) {
     std::string row;
     for (int i = 0; i < 4; ++i) std::getline(in, row);
     EXPECT_EQ(row, std::string(90, ' '));
+}
+
+// A damaged font stops the tracker before its window opens, with a message and exit code 1.
+// The font's header has a width whose row size wraps to 0 in 32 bits.
+TEST(Startup, DamagedFontIsRefusedWithAMessage) {
+    std::string font = testing::TempDir() + "vemo_damaged_font.psf";
+    {
+        std::ofstream out(font, std::ios::binary);
+        const uint32_t header[8] = {0x864AB572, 0, 32, 0, 8, 0, 14, 0xFFFFFFF9};
+        for (uint32_t word : header)
+            for (int i = 0; i < 4; ++i) out.put(static_cast<char>(word >> (8 * i)));
+        out << std::string(200, '\0');
+    }
+    std::string cmd = std::string(VEMO_BIN) + " --font " + font + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_EQ(out, "vemo: " + font + " is not a PSF console font\n");
+    std::remove(font.c_str());
 }
 
 struct StartCase {

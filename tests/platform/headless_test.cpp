@@ -173,12 +173,28 @@ TEST(Headless, BadLinesEndWithExitCodeTwoNamingTheLine) {
         {"probe-echo bad\n", ":1: probe-echo: bad line"},
         {"type caf\xC3\xA9\n", ":1: no key types"},
         {"press\n", ":1: press takes one key name"},
+        // More scan codes than the keyboard queue holds: the rest would be lost unseen.
+        {"type " + std::string(2049, 'a') + "\n", ":1: type: more keys than the keyboard queue"},
+        {"type " + std::string(1025, 'A') + "\n", ":1: type: more keys than the keyboard queue"},
+        {"key" + std::string(1025, ' ') + "\n", ":1: key needs at least one key name"},
+        {[] {
+             std::string s = "key";
+             for (int i = 0; i < 1025; ++i) s += " up"; // E0h prefix: 4 bytes each
+             return s + "\n";
+         }(),
+         ":1: key: more keys than the keyboard queue"},
     };
     for (const Case &c : cases) {
         ProbeRun r = run_probe(c.script);
         EXPECT_EQ(r.exit_code, 2) << c.script;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << r.err;
     }
+}
+
+TEST(Headless, KeyLineThatFillsTheKeyboardQueueExactlyIsTaken) {
+    ProbeRun r = run_probe("type " + std::string(2048, 'a') + "\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Headless, KeyErrorsAreFoundBeforeTheProgramRuns) {

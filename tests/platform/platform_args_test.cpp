@@ -48,3 +48,29 @@ TEST(PlatformArgs, MalformedOptionsAreRefused) {
         EXPECT_FALSE(err.empty()) << args[0];
     }
 }
+
+// Numbers far past their range (or past 64 bits) are refused with a line naming the option
+// and its range, as vemoplay refuses them.
+TEST(PlatformArgs, HugeNumbersAreRefusedWithTheOptionAndItsRange) {
+    struct Case {
+        const char *option, *value, *range;
+    };
+    const Case cases[] = {
+        {"--scale", "99999999999999999999", "from 1 to 16"},
+        {"--heap", "1e300", "from 0 to 1099511627776"},
+        {"--heap", "-1", "from 0 to 1099511627776"},
+        {"--audio-rate", "1e12", "from 8000 to 192000"},
+        {"--audio-frames", "1e10", "from 16 to 65536"},
+    };
+    for (const Case &c : cases) {
+        PlatformOptions o;
+        bool ok = true;
+        ::testing::internal::CaptureStderr();
+        parse({c.option, c.value}, o, ok);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok) << c.option << " " << c.value;
+        EXPECT_EQ(err.rfind(c.option, 0), 0u) << err;
+        EXPECT_NE(err.find(c.range), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    }
+}

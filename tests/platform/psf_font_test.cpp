@@ -124,6 +124,40 @@ TEST(PsfFont, MissingAndDamagedFilesAreReportedNotCrashedOn) {
     std::remove(path.c_str());
 }
 
+// PSF2 header fields at the edges of their 32 bits: each font is refused with the message,
+// never divided by zero or read outside. A width of FFFFFFF9h or more once made the row size
+// wrap to 0, and a glyph size of 0 then passed the size check.
+TEST(PsfFont, Psf2HeaderFieldsThatWouldWrapAreRefused) {
+    struct Case {
+        const char *what;
+        int field; // index of the 32-bit header word changed
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"width FFFFFFF9h, glyph size 0", 7, 0xFFFFFFF9},
+        {"width FFFFFFFFh", 7, 0xFFFFFFFF},
+        {"height FFFFFFFFh", 6, 0xFFFFFFFF},
+        {"glyph size FFFFFFFFh", 5, 0xFFFFFFFF},
+        {"glyph size 0", 5, 0},
+        {"glyph count FFFFFFFFh", 4, 0xFFFFFFFF},
+        {"header size FFFFFFFFh", 2, 0xFFFFFFFF},
+        {"header size shorter than the header", 2, 4},
+    };
+    std::string path = temp("edge.psf");
+    uint8_t glyphs[256 * 16];
+    for (const Case &c : cases) {
+        std::vector<uint8_t> v = psf2();
+        for (int i = 0; i < 4; ++i) v[c.field * 4 + i] = static_cast<uint8_t>(c.value >> (8 * i));
+        if (c.field == 7 && c.value == 0xFFFFFFF9)
+            for (int i = 0; i < 4; ++i) v[5 * 4 + i] = 0; // glyph size 0 as well
+        write_plain(path, v);
+        std::string error;
+        EXPECT_FALSE(psf_load_cp437(path, glyphs, error)) << c.what;
+        EXPECT_NE(error.find("is not a PSF console font"), std::string::npos) << c.what;
+    }
+    std::remove(path.c_str());
+}
+
 TEST(PsfFont, DebianConsoleFontCoversCodePage437) {
     std::string error;
     uint8_t glyphs[256 * 16];

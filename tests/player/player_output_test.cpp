@@ -31,7 +31,7 @@ void observe(int64_t ns, int64_t sample, uint8_t reg, uint8_t val) {
 
 // Which thread writes, and whether a tick is running meanwhile.
 std::atomic<bool> g_in_tick{false};
-std::thread::id g_key_thread;
+std::atomic<std::thread::id> g_key_thread; // set by the key thread, read by the renderer
 std::atomic<int> g_key_writes{0}, g_key_writes_in_tick{0};
 
 void watched_tick() {

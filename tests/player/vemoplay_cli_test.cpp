@@ -2,8 +2,10 @@
 // offline renders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -140,6 +142,32 @@ TEST(Vemoplay, MessagesAndExitCodesOfTheErrorEnds) {
     }
     EXPECT_EQ(run({"--wav", "/no/such/dir/x.wav", demo()}).code, 5);
     EXPECT_EQ(run({"--trace", "/no/such/dir/x.txt", demo()}).code, 5);
+}
+
+// A numeric option out of its range, or no number at all, ends the program before anything
+// is played or written: one line naming the option and its range, exit code 1.
+TEST(Vemoplay, NumbersOutOfRangeAreRefusedWithOneLine) {
+    std::string wav = temp_path("refused.wav");
+    std::remove(wav.c_str());
+    const std::vector<std::vector<std::string>> cases = {
+        {"--rate", "1e10", "--wav", wav},
+        {"--loops", "1e10", "--wav", wav},
+        {"--audio-rate", "1e12"},
+        {"--audio-frames", "0"},
+        {"--seconds", "1e300", "--wav", wav},
+        {"--wav", wav, "--seconds"},
+    };
+    for (std::vector<std::string> args : cases) {
+        const std::string option = args[0] == "--wav" ? args[2] : args[0];
+        args.push_back(demo());
+        Outcome r = run(args);
+        EXPECT_EQ(r.code, 1) << option;
+        EXPECT_EQ(r.out, "") << option;
+        EXPECT_EQ(r.err.rfind("vemoplay: " + option, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(" to "), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(file_size(wav), 0u) << option;
+    }
 }
 
 // The file is opened for reading only: a read-only song plays.
