@@ -7,15 +7,23 @@
 #include "platform/opl2/opl2_block.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
-// A melodic channel with both operators audible.
+// A melodic channel with both operators audible. Its feedback is computed without a branch or
+// mask on the modulator's chain: with B = 2^14, (M1 + M2) >> s = ((M1 + M2 + B) >> s) - (B >> s)
+// for s <= 14, where M1 + M2 + B is never negative, and a shift by 31 gives 0 for FB = 0. The
+// constant B >> s is taken off the waveform pointer, which points into the wide table.
+constexpr int fb_bias = 1 << 14;
+
 struct Voice {
-    const uint16_t *steps;   // the modulator's arrays; the carrier's follow (opl2_block.h)
-    const uint16_t *wm, *wc; // waveforms of modulator and carrier
-    int fb_shift, fb_mask;   // feedback: ((M1 + M2) >> shift) & mask
-    int off_mask, add_mask;  // M1 / 2 goes to the carrier phase (FM) or the output
+    const uint16_t *steps;  // the modulator's arrays; the carrier's follow (opl2_block.h)
+    const uint16_t *wm;     // modulator waveform, wide table, at phase 0 minus B >> s
+    const uint16_t *wc;     // carrier waveform
+    unsigned fb_shift;      // s = 10 - FB, or 31 without feedback
+    int off_mask, add_mask; // M1 / 2 goes to the carrier phase (FM) or the output
     int c;
 };
 
@@ -27,7 +35,7 @@ struct Carrier {
 };
 
 inline int opval(const uint16_t *wave, int p, int att4, const int16_t *mag) {
-    return mag[wave[p & 1023] + att4];
+    return mag[unsigned(wave[p & 1023]) + unsigned(att4)];
 }
 
 // Shifts the last min(len, 3) of a block's modulator values `last` (oldest first) into the
@@ -47,69 +55,90 @@ template <bool Tap> inline void add_output(Scratch &s, int c, int j, int out) {
     if constexpr (Tap) s.voice[c][j] = int16_t(s.voice[c][j] + out);
 }
 
-// `N` channels with both operators audible and `nc` carriers on their own, through `len` steps.
-template <int N, bool Tap>
-void run_channels(Opl2Chip &chip, const Voice *v, const Carrier *car, int nc, int len, Scratch &s,
+// `N` channels with both operators audible and `C` carriers on their own, through `len` steps.
+template <int N, int C, bool Tap>
+void run_channels(Opl2Chip &chip, const Voice *v, const Carrier *car, int len, Scratch &s,
                   const int16_t *mag) {
-    int a[N > 0 ? N : 1], b[N > 0 ? N : 1], b_last[N > 0 ? N : 1]; // M1 and M2 of each step
+    constexpr int n = N > 0 ? N : 1;
+    int a[n], bb[n], b_last[n]; // M1, and M2 + B, of each step
     for (int k = 0; k < N; k++) {
         a[k] = chip.ch[v[k].c].mnew;
-        b[k] = chip.ch[v[k].c].m1;
+        bb[k] = chip.ch[v[k].c].m1 + fb_bias;
     }
     auto step = [&](int j) __attribute__((always_inline)) {
         int sum = 0;
 #pragma GCC unroll 4
         for (int k = 0; k < N; k++) {
             const uint16_t *p = v[k].steps + j;
-            int fb = ((a[k] + b[k]) >> v[k].fb_shift) & v[k].fb_mask;
-            int mod = opval(v[k].wm, p[mod_phase] + fb, p[mod_att], mag);
+            // The chain: one add, one shift and the two lookups.
+            unsigned fb = unsigned(a[k] + bb[k]) >> v[k].fb_shift;
+            const int16_t *mag_m = mag + p[mod_att];
+            int mod = mag_m[v[k].wm[p[mod_phase] + fb]];
             int half = a[k] >> 1;
             int out =
                 (opval(v[k].wc, p[car_phase] + (half & v[k].off_mask), p[car_att], mag) >> 1) +
                 (half & v[k].add_mask);
             if constexpr (Tap) s.voice[v[k].c][j] = int16_t(s.voice[v[k].c][j] + out);
             sum += out;
-            b[k] = a[k];
+            bb[k] = a[k] + fb_bias;
             a[k] = mod;
         }
-        for (int e = 0; e < nc; e++) {
+#pragma GCC unroll 4
+        for (int e = 0; e < C; e++) {
             const uint16_t *p = car[e].steps + j;
-            int out = mag[car[e].wc[p[0]] + p[block_len]] >> 1;
+            int out = mag[unsigned(car[e].wc[p[0]]) + p[block_len]] >> 1;
             if constexpr (Tap) s.voice[car[e].c][j] = int16_t(s.voice[car[e].c][j] + out);
             sum += out;
         }
         s.mix[j] += sum;
     };
     for (int j = 0; j < len - 1; j++) step(j);
-    for (int k = 0; k < N; k++) b_last[k] = b[k];
+    for (int k = 0; k < N; k++) b_last[k] = bb[k] - fb_bias;
     step(len - 1);
     for (int k = 0; k < N; k++) {
         Opl2Channel &ch = chip.ch[v[k].c];
         ch.m2 = int16_t(b_last[k]);
-        ch.m1 = int16_t(b[k]);
+        ch.m1 = int16_t(bb[k] - fb_bias);
         ch.mnew = int16_t(a[k]);
     }
 }
 
+// run_channels for every count of up to four of each kind.
+constexpr int group_max = 4;
+using RunChannels = void (*)(Opl2Chip &, const Voice *, const Carrier *, int, Scratch &,
+                             const int16_t *);
+
+template <bool Tap, int N, int... C>
+constexpr std::array<RunChannels, sizeof...(C)> run_row(std::integer_sequence<int, C...>) {
+    return {run_channels<N, C, Tap>...};
+}
+
+template <bool Tap, int... N> constexpr auto run_table(std::integer_sequence<int, N...>) {
+    return std::array{run_row<Tap, N>(std::make_integer_sequence<int, group_max + 1>())...};
+}
+
+// Runs `nv` channels with both operators audible and `nc` carriers on their own: the former in
+// groups as even as they come, each taking carriers along, and passes of carriers alone for
+// those left over.
 template <bool Tap>
-void run_group(Opl2Chip &chip, const Voice *v, int n, const Carrier *car, int nc, int len,
-               Scratch &s, const int16_t *mag) {
-    switch (n) {
-    case 0:
-        if (nc > 0) run_channels<0, Tap>(chip, v, car, nc, len, s, mag);
-        break;
-    case 1:
-        run_channels<1, Tap>(chip, v, car, nc, len, s, mag);
-        break;
-    case 2:
-        run_channels<2, Tap>(chip, v, car, nc, len, s, mag);
-        break;
-    case 3:
-        run_channels<3, Tap>(chip, v, car, nc, len, s, mag);
-        break;
-    default:
-        run_channels<4, Tap>(chip, v, car, nc, len, s, mag);
-        break;
+void run_all(Opl2Chip &chip, const Voice *v, int nv, const Carrier *car, int nc, int len,
+             Scratch &s, const int16_t *mag) {
+    static constexpr auto table = run_table<Tap>(std::make_integer_sequence<int, group_max + 1>());
+    int groups = (nv + group_max - 1) / group_max;
+    for (int g = 0; g < groups; g++) {
+        int n = nv / (groups - g);
+        int c = std::min(nc, group_max);
+        table[n][c](chip, v, car, len, s, mag);
+        v += n;
+        nv -= n;
+        car += c;
+        nc -= c;
+    }
+    while (nc > 0) {
+        int c = std::min(nc, group_max);
+        table[0][c](chip, v, car, len, s, mag);
+        car += c;
+        nc -= c;
     }
 }
 
@@ -224,23 +253,15 @@ void mix_block(Opl2Chip &chip, const Plan *plan, int len, Scratch &s, const Opl2
         int fb = (rc0 >> 1) & 7;
         Voice &v = voices[nv++];
         v.steps = s.op[2 * c].phase;
-        v.wm = t.wave[chip.op[2 * c].ws];
+        v.fb_shift = fb ? unsigned(10 - fb) : 31;
+        v.wm =
+            t.wave_wide[chip.op[2 * c].ws] + opl2_wave_wide_zero - (fb ? fb_bias >> (10 - fb) : 0);
         v.wc = t.wave[chip.op[2 * c + 1].ws];
-        v.fb_shift = fb ? 10 - fb : 0;
-        v.fb_mask = fb ? -1 : 0;
         v.off_mask = (rc0 & 1) ? 0 : -1;
         v.add_mask = ~v.off_mask;
         v.c = c;
     }
-    // Groups of at most four channels with both operators audible, as even as they come; the
-    // carriers on their own go with the last group.
-    int groups = std::max(1, (nv + 3) / 4);
-    for (int g = 0, done = 0; g < groups; g++) {
-        int n = (nv - done) / (groups - g);
-        bool last = g == groups - 1;
-        run_group<Tap>(chip, voices + done, n, car, last ? nc : 0, len, s, t.mag);
-        done += n;
-    }
+    run_all<Tap>(chip, voices, nv, car, nc, len, s, t.mag);
     if (rhythm) rhythm_mix<Tap>(chip, s, len, t);
 }
 

@@ -18,6 +18,9 @@ static void build_wave(Opl2Tables &t) {
         t.wave[2][p] = sine;
         t.wave[3][p] = quarter ? floor_att : logsin[p & 0xFF];
     }
+    for (int w = 0; w < 4; w++)
+        for (int i = 0; i < opl2_wave_wide; i++)
+            t.wave_wide[w][i] = t.wave[w][(i - opl2_wave_wide_zero) & 1023];
 }
 
 static void build_mag(Opl2Tables &t) {
