@@ -22,11 +22,12 @@
 namespace {
 
 // Clocks the envelope of `op` through `len` steps, the first one with counter value `c0`.
-// `sink(j0, j1, ea)` is told, in order, the attenuation after the clock of steps j0..j1-1.
+// `sink(j0, j1, ea)` is told, in order, the attenuation after the clock of steps j0..j1-1, in
+// runs of one value.
 template <class Sink>
 void envelope_run(Opl2Operator &op, uint32_t c0, int len, const Opl2Tables &t, Sink &sink) {
     int ea = op.ea, state = op.state;
-    int j = 0;
+    int j = 0, run = 0; // steps run..j-1 have had attenuation ea
     while (j < len) {
         if (state == opl2_attack && ea == 0) state = opl2_decay;
         if (state == opl2_decay && ea >= op.sl) state = opl2_sustain;
@@ -34,11 +35,7 @@ void envelope_run(Opl2Operator &op, uint32_t c0, int len, const Opl2Tables &t, S
         // Nothing can change any more in this block: rate 0, an attack at rate 62 or 63 that
         // did not start instantly, or a decay that has reached the bottom. (A decay state at
         // 3FFh is past any sustain level, so no state change is left either.)
-        bool frozen = r == 0 || (state == opl2_attack ? r >= 62 : ea == 0x3FF);
-        if (frozen) {
-            sink(j, len, ea);
-            break;
-        }
+        if (r == 0 || (state == opl2_attack ? r >= 62 : ea == 0x3FF)) break;
         uint32_t c = c0 + uint32_t(j);
         int s = r >> 2;
         int i;
@@ -47,25 +44,27 @@ void envelope_run(Opl2Operator &op, uint32_t c0, int len, const Opl2Tables &t, S
         } else {
             int shift = 11 - s;
             uint32_t wait = (0u - c) & ((1u << shift) - 1); // steps to the next update
-            if (j + int(wait) >= len) {
-                sink(j, len, ea);
-                break;
-            }
-            if (wait > 0) sink(j, j + int(wait), ea);
+            if (j + int(wait) >= len) break;
             j += int(wait);
             c += wait;
             i = (c >> shift) & 7;
         }
         int inc = t.inc[r][i];
+        int next = ea;
         if (state == opl2_attack) {
-            ea += (~ea * inc) >> 4;
+            next += (~ea * inc) >> 4;
         } else {
-            ea += inc;
-            if (ea >= 0x400) ea = 0x3FF;
+            next += inc;
+            if (next >= 0x400) next = 0x3FF;
         }
-        sink(j, j + 1, ea);
+        if (next != ea) {
+            if (j > run) sink(run, j, ea);
+            run = j;
+            ea = next;
+        }
         j++;
     }
+    sink(run, len, ea);
     op.ea = uint16_t(ea);
     op.state = uint8_t(state);
 }

@@ -80,7 +80,15 @@ namespace lanes_sse2 {
 
 inline void fill(uint16_t *dst, int n, uint16_t v) {
     __m128i x = _mm_set1_epi16(int16_t(v));
-    for (int j = 0; j < n; j += 8) _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + j), x);
+    __m128i *d = reinterpret_cast<__m128i *>(dst);
+    int j = 0;
+    for (; j + 32 <= n; j += 32, d += 4) {
+        _mm_storeu_si128(d, x);
+        _mm_storeu_si128(d + 1, x);
+        _mm_storeu_si128(d + 2, x);
+        _mm_storeu_si128(d + 3, x);
+    }
+    for (; j < n; j += 8) _mm_storeu_si128(d++, x);
 }
 
 inline void attenuation_am(uint16_t *dst, const uint16_t *amv, int n, int base) {
@@ -92,27 +100,20 @@ inline void attenuation_am(uint16_t *dst, const uint16_t *amv, int n, int base) 
     }
 }
 
-// The accumulator is kept in two 10-bit halves per lane, so that eight 16-bit lanes hold eight
-// steps: `lo` the bits 9..0, `hi` the bits 19..10, with the carry from lo to hi done by hand.
+// Two accumulators of four 32-bit lanes each hold the phases of eight steps.
 inline void phase_indexes(uint16_t *dst, uint32_t phase, uint32_t incr, int n) {
-    alignas(16) uint16_t lo0[8], hi0[8];
-    for (int k = 0; k < 8; k++) {
-        uint32_t p = phase + uint32_t(k + 1) * incr;
-        lo0[k] = uint16_t(p & 1023);
-        hi0[k] = uint16_t((p >> 10) & 1023);
-    }
-    uint32_t step = 8 * incr;
-    __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i *>(lo0));
-    __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i *>(hi0));
-    __m128i dlo = _mm_set1_epi16(int16_t(step & 1023));
-    __m128i dhi = _mm_set1_epi16(int16_t((step >> 10) & 1023));
-    __m128i mask = _mm_set1_epi16(1023);
+    uint32_t p1 = phase + incr, p2 = p1 + incr, p3 = p2 + incr, p4 = p3 + incr;
+    __m128i step4 = _mm_set1_epi32(int(4 * incr)), step8 = _mm_set1_epi32(int(8 * incr));
+    __m128i a = _mm_setr_epi32(int(p1), int(p2), int(p3), int(p4));
+    __m128i b = _mm_add_epi32(a, step4);
+    __m128i mask = _mm_set1_epi32(1023);
     for (int j = 0; j < n; j += 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + j), hi);
-        lo = _mm_add_epi16(lo, dlo);
-        __m128i carry = _mm_cmpgt_epi16(lo, mask); // -1 where lo passed 1023
-        lo = _mm_and_si128(lo, mask);
-        hi = _mm_and_si128(_mm_sub_epi16(_mm_add_epi16(hi, dhi), carry), mask);
+        __m128i ia = _mm_and_si128(_mm_srli_epi32(a, 10), mask);
+        __m128i ib = _mm_and_si128(_mm_srli_epi32(b, 10), mask);
+        // The pack cannot saturate: every index is below 1024.
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + j), _mm_packs_epi32(ia, ib));
+        a = _mm_add_epi32(a, step8);
+        b = _mm_add_epi32(b, step8);
     }
 }
 
