@@ -132,11 +132,14 @@ int am_run(Opl2Chip &chip, int len, uint16_t *amv) {
 }
 
 // Noise generator: one step per iteration where the rhythm section needs each noise bit,
-// eight steps at a time otherwise.
-void noise_run(Opl2Chip &chip, int len, uint8_t *bits) {
+// otherwise 256 steps at a time through the jump table, then eight at a time.
+void noise_run(Opl2Chip &chip, int len, uint8_t *bits, const Opl2Tables &t) {
     uint32_t n = chip.noise;
     int j = 0;
     if (!bits) {
+        for (; j + 256 <= len; j += 256)
+            n = t.noise_jump[0][n & 0xFF] ^ t.noise_jump[1][(n >> 8) & 0xFF] ^
+                t.noise_jump[2][n >> 16];
         // Eight new bits s[k], oldest first, follow s[k] = s[k-23] ^ s[k-9] ^ s[k-8] ^ s[k-1].
         // Without the last term every bit depends on known bits only; the last term is a
         // running XOR, done with three shifts.
@@ -166,7 +169,7 @@ bool any_channel_active(const Opl2Chip &chip) {
 // `len` steps while no channel is active: nothing is heard, so only the counters, envelopes,
 // phases and memories move on.
 void silent_block(Opl2Chip &chip, int16_t *out, int16_t *voices, int len, const Opl2Tables &t) {
-    noise_run(chip, len, nullptr);
+    noise_run(chip, len, nullptr, t);
     am_run(chip, len, nullptr);
     uint32_t c0 = chip.env_counter + 1;
     NoSink none;
@@ -187,7 +190,7 @@ void block(Opl2Chip &chip, int16_t *out, int16_t *voices, int len, Scratch &s,
            const Opl2Tables &t) {
     bool rhythm = chip.reg[0xBD] & 0x20;
     uint32_t c0 = chip.env_counter + 1;
-    noise_run(chip, len, rhythm ? s.noise : nullptr);
+    noise_run(chip, len, rhythm ? s.noise : nullptr, t);
     bool tremolo = false;
     for (int i = 0; i < 18; i++) tremolo |= chip.ch[i >> 1].active && chip.op[i].am;
     int am_min = am_run(chip, len, tremolo ? s.amv : nullptr);

@@ -18,6 +18,9 @@ struct Opl2Tables {
     int16_t mag[2 * 0x1880];
     // Envelope increment for each rate and pattern index.
     uint8_t inc[64][8];
+    // The noise generator is linear: its state 256 steps on is the XOR of
+    // noise_jump[b][byte b of the state] over its three bytes.
+    uint32_t noise_jump[3][256];
 };
 
 const Opl2Tables &opl2_tables();
