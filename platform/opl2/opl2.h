@@ -69,6 +69,14 @@ void opl2_reset(Opl2Chip &chip);
 void opl2_write(Opl2Chip &chip, uint8_t reg, uint8_t val);
 // Produces the next `n` output samples.
 void opl2_generate(Opl2Chip &chip, int16_t *out, size_t n);
+// The same samples, and also each voice's own output, taken before the mix: voices[9 * k + c]
+// is what channel c adds to the mix in sample k (in rhythm mode channel 6 is the bass drum, 7 the
+// high-hat and snare, 8 the tom-tom and top cymbal). The chip runs exactly as in opl2_generate;
+// opl2_mix_voices of a sample's nine values gives that sample.
+void opl2_generate_voices(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t n);
+// The chip's output stage for one sample's nine voice outputs: their sum through the DAC stage
+// (saturation, or truncation to ten significant bits).
+int16_t opl2_mix_voices(const int16_t *voices);
 
 // Timers and status as the host sees them, counted in machine time (nanoseconds since start).
 // Expiries are computed lazily from the sample count at the time of each access, so they fall

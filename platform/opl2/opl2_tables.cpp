@@ -18,6 +18,9 @@ static void build_wave(Opl2Tables &t) {
         t.wave[2][p] = sine;
         t.wave[3][p] = quarter ? floor_att : logsin[p & 0xFF];
     }
+    for (int w = 0; w < 4; w++)
+        for (int i = 0; i < opl2_wave_wide; i++)
+            t.wave_wide[w][i] = t.wave[w][(i - opl2_wave_wide_zero) & 1023];
 }
 
 static void build_mag(Opl2Tables &t) {
@@ -62,12 +65,30 @@ static void build_inc(Opl2Tables &t) {
     }
 }
 
+static void build_noise_jump(Opl2Tables &t) {
+    uint32_t column[24]; // where each single bit of the state goes in 256 steps
+    for (int i = 0; i < 24; i++) {
+        uint32_t n = 1u << i;
+        for (int k = 0; k < 256; k++)
+            n = ((n << 1) | (((n >> 22) ^ (n >> 8) ^ (n >> 7) ^ n) & 1)) & 0xFFFFFF;
+        column[i] = n;
+    }
+    for (int b = 0; b < 3; b++)
+        for (int v = 0; v < 256; v++) {
+            uint32_t n = 0;
+            for (int k = 0; k < 8; k++)
+                if (v & (1 << k)) n ^= column[8 * b + k];
+            t.noise_jump[b][v] = n;
+        }
+}
+
 const Opl2Tables &opl2_tables() {
     static const Opl2Tables tables = [] {
         Opl2Tables t{};
         build_wave(t);
         build_mag(t);
         build_inc(t);
+        build_noise_jump(t);
         return t;
     }();
     return tables;

@@ -3,17 +3,24 @@
 #include <cstdint>
 
 constexpr uint16_t opl2_wave_neg = 0x1880;
+constexpr int opl2_wave_wide = 5120, opl2_wave_wide_zero = 2048;
 
 struct Opl2Tables {
     // Log-sine attenuation (4.8 format) of each waveform at each 10-bit phase index, plus
     // opl2_wave_neg where the output is negative.
     uint16_t wave[4][1024];
+    // The same, repeated over the phase indexes -2048..3071 (entry i is phase i - 2048): a
+    // modulator's phase plus its feedback, which stays within +-2042, needs no wrap then.
+    uint16_t wave_wide[4][opl2_wave_wide];
     // Output value of a total log attenuation L (4.8 format; L stays below 0x1856): the linear
     // magnitude at mag[L], its negative at mag[opl2_wave_neg + L]. So the value of a waveform
     // entry w at total attenuation a is simply mag[w + 4a].
     int16_t mag[2 * 0x1880];
     // Envelope increment for each rate and pattern index.
     uint8_t inc[64][8];
+    // The noise generator is linear: its state 256 steps on is the XOR of
+    // noise_jump[b][byte b of the state] over its three bytes.
+    uint32_t noise_jump[3][256];
 };
 
 const Opl2Tables &opl2_tables();

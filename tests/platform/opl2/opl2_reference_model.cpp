@@ -50,8 +50,9 @@ static int melodic_channel(Opl2Chip &chip, int c, int amval, const Opl2Tables &t
     return opval(car, phase_index(car) + (ch.m1 >> 1), amval, t) >> 1;
 }
 
-static int rhythm_channels(Opl2Chip &chip, int amval, int noise_bit, const Opl2Tables &t) {
-    int sum = 0;
+// The outputs of channels 6, 7 and 8 in rhythm mode, into voice[6..8].
+static void rhythm_channels(Opl2Chip &chip, int amval, int noise_bit, const Opl2Tables &t,
+                            int *voice) {
     int p13 = phase_index(chip.op[14]), p17 = phase_index(chip.op[17]);
     int x = (((p13 >> 2) ^ (p13 >> 7)) | (p13 >> 3) | ((p17 >> 5) ^ (p17 >> 3))) & 1;
     if (chip.ch[6].active) { // bass drum
@@ -64,24 +65,23 @@ static int rhythm_channels(Opl2Chip &chip, int amval, int noise_bit, const Opl2T
         int m = opval(mod, phase_index(mod) + fbmod, amval, t);
         ch.mnew = int16_t(m);
         int offset = (rc0 & 1) ? 0 : m >> 1;
-        sum += (opval(car, phase_index(car) + offset, amval, t) >> 1) * 2;
+        voice[6] = (opval(car, phase_index(car) + offset, amval, t) >> 1) * 2;
     }
     if (chip.ch[7].active) { // high-hat and snare drum
         int hh = x * 0x200 + (noise_bit == x ? 0xD0 : 0x34);
         int sd = (((p13 >> 8) & 1) ? 0x200 : 0x100) ^ (noise_bit * 0x100);
-        sum +=
+        voice[7] =
             ((opval(chip.op[14], hh, amval, t) >> 1) + (opval(chip.op[15], sd, amval, t) >> 1)) * 2;
     }
     if (chip.ch[8].active) { // tom-tom and top cymbal
         int tc = 0x100 + x * 0x200;
-        sum += ((opval(chip.op[16], phase_index(chip.op[16]), amval, t) >> 1) +
-                (opval(chip.op[17], tc, amval, t) >> 1)) *
-               2;
+        voice[8] = ((opval(chip.op[16], phase_index(chip.op[16]), amval, t) >> 1) +
+                    (opval(chip.op[17], tc, amval, t) >> 1)) *
+                   2;
     }
-    return sum;
 }
 
-static int16_t step(Opl2Chip &chip, const Opl2Tables &t) {
+static int16_t step(Opl2Chip &chip, const Opl2Tables &t, int16_t *voices) {
     chip.step_count++;
     if (chip.eval_pending || chip.idle_steps == 4096) {
         opl2_evaluate_keys(chip);
@@ -115,10 +115,15 @@ static int16_t step(Opl2Chip &chip, const Opl2Tables &t) {
     }
 
     bool rhythm = chip.reg[0xBD] & 0x20;
-    int sum = 0;
+    int voice[9] = {};
     for (int c = 0; c < (rhythm ? 6 : 9); c++)
-        if (chip.ch[c].active) sum += melodic_channel(chip, c, amval, t);
-    if (rhythm) sum += rhythm_channels(chip, amval, noise_bit, t);
+        if (chip.ch[c].active) voice[c] = melodic_channel(chip, c, amval, t);
+    if (rhythm) rhythm_channels(chip, amval, noise_bit, t, voice);
+    int sum = 0;
+    for (int c = 0; c < 9; c++) {
+        sum += voice[c];
+        if (voices) voices[c] = int16_t(voice[c]);
+    }
 
     if (chip.t1_running && --chip.t1_count == 0) {
         chip.t1_count = opl2_timer1_period(chip.reg[0x02]);
@@ -130,7 +135,7 @@ static int16_t step(Opl2Chip &chip, const Opl2Tables &t) {
     return opl2_dac(sum);
 }
 
-void opl2_reference_generate(Opl2Chip &chip, int16_t *out, size_t n) {
+void opl2_reference_generate(Opl2Chip &chip, int16_t *out, size_t n, int16_t *voices) {
     const Opl2Tables &t = opl2_tables();
-    for (size_t i = 0; i < n; i++) out[i] = step(chip, t);
+    for (size_t i = 0; i < n; i++) out[i] = step(chip, t, voices ? voices + 9 * i : nullptr);
 }

@@ -5,4 +5,5 @@
 #include "platform/opl2/opl2_internal.h"
 #include "platform/opl2/opl2_tables.h"
 
-void opl2_reference_generate(Opl2Chip &chip, int16_t *out, size_t n);
+// With `voices`, also each channel's output before the mix: voices[9 * k + c] for sample k.
+void opl2_reference_generate(Opl2Chip &chip, int16_t *out, size_t n, int16_t *voices = nullptr);

@@ -39,6 +39,19 @@ TEST(Opl2Tables, MagnitudeCheckValues) {
     }
 }
 
+// The jump table takes the noise generator 256 steps on, as 256 single steps do.
+TEST(Opl2Tables, NoiseJumpIs256Steps) {
+    const Opl2Tables &t = opl2_tables();
+    for (uint32_t start : {0x000001u, 0x800000u, 0xFFFFFFu, 0x5A5A5Au, 0x123456u, 0x00FF00u}) {
+        uint32_t n = start;
+        for (int k = 0; k < 256; k++)
+            n = ((n << 1) | (((n >> 22) ^ (n >> 8) ^ (n >> 7) ^ n) & 1)) & 0xFFFFFF;
+        uint32_t jump = t.noise_jump[0][start & 0xFF] ^ t.noise_jump[1][(start >> 8) & 0xFF] ^
+                        t.noise_jump[2][start >> 16];
+        EXPECT_EQ(jump, n) << "from " << start;
+    }
+}
+
 TEST(Opl2Dac, SaturationAndTruncation) {
     struct {
         int in, out;
