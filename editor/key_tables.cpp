@@ -313,9 +313,10 @@ void dispatch_extended_key() {
         break;
     case 0x26:
         item(2);
-        Load_Song();
-        Order = 0;
-        show_order();
+        if (Load_Song()) {
+            Order = 0;
+            show_order();
+        }
         position_cursor();
         break;
     case 0x18:
@@ -395,9 +396,10 @@ void dispatch_char_key() {
         break;
     case 12:
         item(3);
-        Load_amiga();
-        Order = 0;
-        show_order();
+        if (Load_amiga()) {
+            Order = 0;
+            show_order();
+        }
         position_cursor();
         break;
     case 16:

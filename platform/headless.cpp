@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 #include "platform/screen_dump.h"
 #include "platform/script_keys.h"
 
@@ -172,11 +173,13 @@ bool headless_load_script(const std::string &path) {
     g_base = std::filesystem::current_path(ec);
     g_script_name = path.empty() ? "(no script)" : path;
     if (!path.empty()) {
-        std::ifstream in(path);
-        if (!in) {
+        // A script that is not a regular file (a FIFO without a writer) is refused at once.
+        std::string content;
+        if (!read_regular_file(path, content, size_t(64) << 20)) {
             std::fprintf(stderr, "%s: cannot read the script\n", path.c_str());
             std::exit(2);
         }
+        std::istringstream in(content);
         std::string text;
         int number = 0;
         for (std::string raw; std::getline(in, raw);) {

@@ -108,6 +108,7 @@ bool platform_start_devices(const struct PlatformOptions &options);
 // --- the window (window.cpp) and the headless driver (headless.cpp) -------------------------
 bool window_open();
 void window_close();
+void window_set_title(const std::string &title);
 void window_refresh(bool force);
 bool headless_load_script(const std::string &path);
 void headless_close();

@@ -90,7 +90,8 @@ TEST_F(Config, WriteKeepsTheNameOfAnExistingFile) {
 
 TEST_F(Config, FailedWriteKeepsTheOldFile) {
     write("VEMO.cfg", "old\r\n");
-    directory("VEMO.cfg.new"); // the file beside cannot be created
+    // Read-only, as a file with DOS's read-only attribute: it is not replaced.
+    std::filesystem::permissions(base + "/VEMO.cfg", std::filesystem::perms::owner_read);
     directories[0] = "new";
     EXPECT_FALSE(writeconfig());
     EXPECT_EQ(read("VEMO.cfg"), "old\r\n");

@@ -61,11 +61,12 @@ TEST_F(InstrumentFile, OldLayoutAndShortFiles) {
     EXPECT_EQ(work_instrument[10], 11);
     for (int i = 11; i < 15; ++i) EXPECT_EQ(work_instrument[i], 0);
     EXPECT_EQ(work_name.str(), "ABC");
-    // Below 27 bytes nothing is taken but the cleared list bytes.
+    // Below 27 bytes a file holds no instrument: it is refused and the instrument, its list
+    // start included, stays as it was.
     std::memset(work_instrument, 0x55, inssize);
-    load(std::vector<uint8_t>(26, 9));
+    EXPECT_FALSE(load_instrument_image(std::vector<uint8_t>(26, 9).data(), 26));
     EXPECT_EQ(work_instrument[0], 0x55);
-    EXPECT_EQ(work_instrument[11], 0);
+    EXPECT_EQ(work_instrument[11], 0x55);
 }
 
 TEST_F(InstrumentFile, ListIsStoredFromOneAndLandsBehindTheLastUsedPosition) {
@@ -160,8 +161,14 @@ TEST_F(InstrumentFile, DamagedFilesLeaveAValidState) {
     image.pop_back(); // shorter than its lsize promises
     uint8_t before[256];
     std::memcpy(before, arpeggio, 256);
+    // The instrument keeps its record, name and list.
+    work_instrument[11] = 10;
+    work_instrument[0] = 0x21;
+    work_name.set("Keep me");
     EXPECT_FALSE(load_instrument_image(image.data(), image.size()));
-    EXPECT_EQ(work_instrument[11], 0);
+    EXPECT_EQ(work_instrument[11], 10);
+    EXPECT_EQ(work_instrument[0], 0x21);
+    EXPECT_EQ(work_name.str(), "Keep me");
     EXPECT_EQ(0, std::memcmp(before, arpeggio, 256));
     // Random files of every size up to the largest: nothing outside the data is read (the
     // image is exactly as long as it says), names stay within 16 characters.

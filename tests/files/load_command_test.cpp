@@ -36,5 +36,6 @@ TEST(LoadCommand, LoadsASongIntoTheTrackerAndReportsFailures) {
     screen = lines_of(bad);
     ASSERT_GE(screen.size(), 30u);
     EXPECT_EQ(screen[3].substr(0, 25), "I/O Error! - press a key.");
-    EXPECT_EQ(screen[1].substr(0, 20), "L[@E]ngth          1");
+    // The refused file leaves the song loaded before it.
+    EXPECT_EQ(screen[1].substr(0, 20), "L[@E]ngth          5");
 }
