@@ -111,6 +111,10 @@ void install_fatal_handlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
 }
 
+bool machine_stop_pending() {
+    return g_stop_signal != 0;
+}
+
 void machine_check_stop() {
     if (g_stop_signal) {
         int sig = g_stop_signal;

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -99,6 +100,8 @@ bool check_line(const Line &line, std::string &message) {
             return message = "wait takes a number of milliseconds", false;
     } else if (c == "screen" || c == "attrs" || c == "trace" || c == "wav") {
         if (w.size() != 1) return message = c + " takes one file name", false;
+    } else if (c == "hold") {
+        if (!w.empty()) return message = "hold takes nothing", false;
     } else {
         return true; // an extension command, checked when it runs
     }
@@ -107,7 +110,20 @@ bool check_line(const Line &line, std::string &message) {
 
 bool is_builtin(const std::string &c) {
     return c == "press" || c == "release" || c == "key" || c == "type" || c == "wait" ||
-           c == "screen" || c == "attrs" || c == "trace" || c == "wav";
+           c == "screen" || c == "attrs" || c == "trace" || c == "wav" || c == "hold";
+}
+
+// `hold`: says so on standard error and waits (wall time, at most 60 s) for a signal from
+// outside, so that a test can stop or kill the program at a known point of its script.
+void hold_for_signal() {
+    std::fprintf(stderr, "hold: waiting for a signal\n");
+    std::fflush(stderr);
+    for (int i = 0; i < 6000 && !machine_stop_pending(); ++i) {
+        struct timespec ts {
+            0, 10 * 1000 * 1000
+        };
+        nanosleep(&ts, nullptr);
+    }
 }
 
 void run_line(const Line &line) {
@@ -144,6 +160,8 @@ void run_line(const Line &line) {
     } else if (c == "wav") {
         if (!sound_capture_begin(file_path(w[0])))
             std::fprintf(stderr, "wav: sound output not available\n");
+    } else if (c == "hold") {
+        hold_for_signal();
     } else {
         auto it = g_commands.find(c);
         if (it == g_commands.end()) script_error(line, "unknown command \"" + c + "\"");

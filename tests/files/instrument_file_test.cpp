@@ -210,3 +210,44 @@ TEST_F(InstrumentFile, SaveInsWritesTheTypedNameAndEscWritesNothing) {
     fs::remove_all(dir);
 }
 } // namespace
+
+// An empty position is an ordinary step ("play the played note") in the middle of a list: the
+// saved list runs on to its end command. Only an empty position with nothing used behind it
+// ends a list without one.
+TEST_F(InstrumentFile, EmptyStepInsideAListIsSavedWithItsTail) {
+    struct Case {
+        const char *what;
+        std::vector<std::array<int, 3>> steps; // position, value, command
+        int start, lsize;
+    };
+    const Case cases[] = {
+        {"12, 0/0, 7, end", {{20, 12, 0}, {21, 0, 0}, {22, 7, 0}, {23, 0, 0xFF}}, 20, 4},
+        {"two empty steps",
+         {{20, 12, 0}, {21, 0, 0}, {22, 0, 0}, {23, 5, 0}, {24, 0, 0xFF}},
+         20,
+         5},
+        {"no end command, nothing behind", {{20, 12, 0}, {21, 7, 0}}, 20, 3},
+        {"jump back over an empty step", {{20, 12, 0}, {21, 0, 0}, {22, 20, 0xFE}}, 20, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_arp();
+        for (const auto &s : c.steps) set(s[0], s[1], s[2]);
+        std::vector<uint8_t> image = save_with_start(c.start);
+        ASSERT_GE(image.size(), 32u);
+        EXPECT_EQ(image[31], c.lsize);
+        // Loaded into an empty table the list is back whole.
+        uint8_t arp[256], cmd[256];
+        std::memcpy(arp, arpeggio, 256);
+        std::memcpy(cmd, acommands, 256);
+        clear_arp();
+        load(image);
+        for (const auto &s : c.steps) {
+            int p = work_instrument[11] + (s[0] - c.start);
+            EXPECT_EQ(acommands[p], cmd[s[0]]) << s[0];
+            if (cmd[s[0]] != 0xFE) {
+                EXPECT_EQ(arpeggio[p], arp[s[0]]) << s[0];
+            }
+        }
+    }
+}

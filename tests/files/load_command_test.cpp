@@ -22,8 +22,8 @@ TEST(LoadCommand, LoadsASongIntoTheTrackerAndReportsFailures) {
                 bad = temp_path("bad.txt");
     std::ofstream(script) << "load " << demo << "\nscreen " << good << "\nload "
                           << temp_path("missing.vm2") << "\nscreen " << bad << "\n";
-    std::string command =
-        std::string(VEMO_BIN) + " --headless --script " + script + " >/dev/null 2>&1";
+    std::string command = "XDG_STATE_HOME=" + testing::TempDir() + " " + std::string(VEMO_BIN) +
+                          " --headless --script " + script + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::vector<std::string> screen = lines_of(good);
