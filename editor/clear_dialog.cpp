@@ -7,6 +7,9 @@
 #include "editor/main_screen.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
+#include "files/recovery_file.h"
+#include "files/song_changes.h"
+#include "files/song_commands.h"
 #include "platform/console.h"
 #include "platform/scan_codes.h"
 
@@ -14,6 +17,7 @@ namespace vemo {
 
 namespace {
 constexpr int kChoices = 7;
+constexpr int kAll = 7; // clears the whole song: asks first when it has unsaved changes
 
 void draw_window() {
     static const char *const inner[] = {
@@ -64,8 +68,11 @@ void perform(int choice) {
     case 6:
         clear_arp();
         break;
-    case 7:
+    case kAll:
         clear_all();
+        // The empty song is the state nothing needs saving from.
+        song_changes_saved();
+        recovery_remove();
         break;
     }
 }
@@ -99,7 +106,7 @@ void clear_something() {
             // reach the main loop as a key of its own.
             if (answer == 0)
                 ReadKey2();
-            else if (answer == 'Y' || answer == 'y')
+            else if ((answer == 'Y' || answer == 'y') && (p != kAll || confirm_unsaved()))
                 perform(p);
             leave = true;
         }

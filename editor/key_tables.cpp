@@ -223,17 +223,19 @@ void save_song() {
 
 void load_song() {
     item(2);
-    Load_Song();
-    Order = 0;
-    show_order();
+    if (Load_Song()) {
+        Order = 0;
+        show_order();
+    }
     position_cursor();
 }
 
 void import_module() {
     item(3);
-    Load_amiga();
-    Order = 0;
-    show_order();
+    if (Load_amiga()) {
+        Order = 0;
+        show_order();
+    }
     position_cursor();
 }
 

@@ -14,6 +14,8 @@
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "files/pattern_store.h"
+#include "files/recovery_file.h"
+#include "files/song_changes.h"
 #include "files/song_commands.h"
 #include "files/song_load.h"
 #include "platform/console.h"
@@ -74,7 +76,12 @@ bool confirm_quit() {
     TextColor(15);
     Write("Are you sure? (Unsaved changes will be LOST!!)   [Y] to quit");
     char answer = static_cast<char>(std::toupper(static_cast<unsigned char>(read_answer())));
-    if (answer == 'Y') return true;
+    if (answer == 'Y') {
+        // Quitting with unsaved changes keeps them aside: the next start offers them back.
+        song_changes_check();
+        if (song_unsaved()) recovery_write();
+        return true;
+    }
     ch = ' ';
     clearline(true);
     return false;
@@ -104,6 +111,7 @@ void held_tempo_keys() {
 void main_loop() {
     for (;;) {
         held_tempo_keys();
+        autosave_poll();
         if (!KeyPressed()) continue;
         if (edit && key_condition_table[scan_code::del] == 1) {
             if (key_condition_table[scan_code::right_shift] == 0)
@@ -118,6 +126,7 @@ void main_loop() {
         } else {
             dispatch_char_key();
         }
+        song_changes_check();
         if (ch == 17 && confirm_quit()) return;
     }
 }
@@ -130,6 +139,9 @@ void key_pause() {
 
 void myexit() {
     set_exitproc(oldexit);
+    // Before anything else, and before the error report: unsaved work goes to the recovery
+    // file when the program ends for a signal or a fatal error.
+    recovery_on_exit();
     clear_all_voices();
     Reset_Clock_Ticks();
     set_intvec(0x1C, old08);
@@ -231,6 +243,8 @@ int vemo_main(int argc, char **argv) {
 
     Current_BPM = 125;
     Set_BPM(125);
+    recovery_init();
+    song_changes_saved(); // the empty song needs no saving
     playback.time.minutes = 0;
     playback.time.seconds = 0;
     playback.time.ticks = static_cast<uint8_t>(current_frames);
@@ -251,6 +265,7 @@ int vemo_main(int argc, char **argv) {
     debug = false;
     color(17, 1);
 
+    offer_recovery();
     main_loop();
     machine_halt(0);
 }

@@ -5,25 +5,42 @@
 
 #include <cstring>
 
+#include "editor/key_tables.h"
+#include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "engine/chip_driver.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
+#include "files/song_changes.h"
 
 namespace vemo {
 
 namespace {
+constexpr uint8_t kScanS = 0x1F; // Alt-S
+constexpr uint8_t kScanL = 0x26; // Alt-L
+
 void after_play() {
     std::memset(channel_barsd, 0, sizeof channel_barsd);
     do_bars();
     show_page(Current_line);
     clear_all_voices();
     show_top();
+    // The song's own tempo effects are not changes of the user's.
+    song_changes_accept();
+    // Alt-S and Alt-L stop playback at the end of the row like any other key, and then do
+    // what they do in the editor: the save prompt, the load requester.
+    const uint16_t key = playback_stop_key;
+    playback_stop_key = 0;
+    if (key == 0x100 + kScanS || key == 0x100 + kScanL) {
+        ch = static_cast<char>(key - 0x100);
+        dispatch_extended_key();
+    }
 }
 } // namespace
 
 void key_play_pattern() {
+    song_changes_check(); // what the user changed before playing counts
     trace = false;
     play_mode = false;
     init_outs();
@@ -48,6 +65,7 @@ void key_play_pattern() {
 }
 
 void key_play_song_here() {
+    song_changes_check(); // what the user changed before playing counts
     trace = false;
     play_mode = false;
     Init_Adlib_HW();
@@ -60,6 +78,7 @@ void key_play_song_here() {
 }
 
 void key_play_song() {
+    song_changes_check(); // what the user changed before playing counts
     init_ausschlag();
     Order = 0;
     trace = false;

@@ -13,7 +13,16 @@
 
 namespace vemo {
 
+uint16_t playback_stop_key;
+
 namespace {
+int g_playing = 0; // nesting depth of the play loops
+
+struct Playing {
+    Playing() { ++g_playing; }
+    ~Playing() { --g_playing; }
+};
+
 // A key check that does not wait: the tick cycle keeps its own pace (fast forward runs
 // between the timer ticks). In slow motion the console's check, which idles until the next
 // interrupt, costs nothing noticeable and lets window events and headless scripts move on.
@@ -48,6 +57,7 @@ bool do_keys() {
             break_pos = 0;
             pattern_break = true;
         } else {
+            playback_stop_key = static_cast<uint16_t>(0x100 + code);
             return true;
         }
         return false;
@@ -73,12 +83,19 @@ bool do_keys() {
         }
         return false;
     default:
+        playback_stop_key = static_cast<uint8_t>(c);
         return true;
     }
 }
 } // namespace
 
+bool playback_active() {
+    return g_playing > 0;
+}
+
 bool play_pattern(int p) {
+    Playing playing;
+    if (g_playing == 1) playback_stop_key = 0;
     Position_jump = false;
     if (break_pos >= 64) break_pos = 0;
     // The cursor row starts at the row that plays first, so that it follows the music.
@@ -105,6 +122,8 @@ bool play_pattern(int p) {
 }
 
 void play_song() {
+    Playing playing;
+    playback_stop_key = 0;
     break_pos = 0;
     // A tick flagged while the editor was idle must not count as the first row's next tick.
     timer_flag = 0;

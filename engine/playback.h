@@ -13,5 +13,11 @@ void wait_tick();
 void do_time();
 void play_song();
 bool play_pattern(int p);
+// True while a song or a pattern plays: work_pattern then holds the playing pattern, and the
+// pattern blocks hold the song.
+bool playback_active();
+// The key that stopped the last playback: its character, or 0x100 + the scan code of an
+// extended key; 0 when none did.
+extern uint16_t playback_stop_key;
 
 } // namespace vemo

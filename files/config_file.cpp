@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_replace.h"
 #include "platform/keyboard.h"
+#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {
@@ -18,6 +20,7 @@ std::string songdir, insdir, moddir;
 
 namespace {
 constexpr const char *kConfigName = "VEMO.cfg";
+constexpr size_t kMostRead = 16 << 20; // three lines; far more than any real one
 
 bool same_ignoring_case(const std::string &a, const std::string &b) {
     if (a.size() != b.size()) return false;
@@ -77,8 +80,10 @@ void check_dir(const std::string &dir, const char *message) {
 void readconfig() {
     std::string name = existing_config(".");
     for (std::string &d : directories) d.clear();
-    if (!name.empty()) {
-        std::ifstream in(name, std::ios::binary);
+    std::string text;
+    // Read without blocking; a name that is not a regular file gives no settings.
+    if (!name.empty() && read_regular_file(name, text, kMostRead)) {
+        std::istringstream in(text);
         // Each line gives its first 50 characters; the rest of a longer line is skipped.
         for (std::string &d : directories) {
             int c = in.get();
@@ -96,20 +101,9 @@ bool writeconfig() {
     dos_chdir(workdir);
     std::string name = existing_config(".");
     if (name.empty()) name = kConfigName;
-    std::string temp = name + ".new";
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const std::string &d : directories) out << d << "\r\n";
-        out.close();
-        ok = !out.fail();
-    }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, name, ec);
-        ok = !ec;
-    }
-    if (!ok) std::filesystem::remove(temp, ec);
+    std::string text;
+    for (const std::string &d : directories) text += d + "\r\n";
+    bool ok = replace_file(name, text.data(), text.size());
     take_into_use();
     return ok;
 }

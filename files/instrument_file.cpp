@@ -1,10 +1,7 @@
 // Writing and reading instrument files, and the two commands of the instrument editor.
 #include "files/instrument_file.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/effect_numbers.h"
@@ -12,6 +9,8 @@
 #include "files/config_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/file_replace.h"
+#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 
@@ -27,16 +26,21 @@ bool empty_position(int p) {
     return arpeggio[p] == 0 && acommands[p] == 0;
 }
 
-// The positions the list from `s` passes, as the replay would walk it: up to an end command,
-// or to an empty position after a non-empty one (which is kept), or to a position seen
-// before. A list that runs off the end of the table ends at 255; a jump to 0 ends it.
+// The positions the list from `s` passes, as the replay walks it: up to an end command (kept),
+// following jumps, up to a position seen before. An empty position ("play the played note")
+// is an ordinary step: it ends the list (and is kept) only after a non-empty one and when
+// every position behind it is empty too. A list that runs off the end of the table ends at
+// 255; a jump to 0 ends it.
 void walk_list(int s, bool touched[256]) {
+    int last_used = 0;
+    for (int p = 255; p >= 1 && last_used == 0; --p)
+        if (!empty_position(p)) last_used = p;
     bool nothing = true;
     int p = s;
     while (p >= 1 && p <= 255 && !touched[p]) {
         touched[p] = true;
         bool empty = empty_position(p);
-        if (empty && !nothing) break;
+        if (empty && !nothing && p >= last_used) break;
         if (!empty) nothing = false;
         if (acommands[p] == arp_command::end) break;
         p = acommands[p] == arp_command::jump ? arpeggio[p] : p + 1;
@@ -100,9 +104,18 @@ std::vector<uint8_t> instrument_file_image() {
     return image;
 }
 
+bool instrument_image_whole(const uint8_t *data, size_t size) {
+    if (data == nullptr || size < kOldLayout) return false;
+    if (size < kRecordAndName || data[11] == 0) return true;
+    return size >= kRecordAndName + 1 &&
+           size >= kRecordAndName + 1 + 2 * size_t(data[kRecordAndName]);
+}
+
 bool load_instrument_image(const uint8_t *data, size_t size) {
+    // A file that does not hold everything it promises changes nothing: the instrument keeps
+    // its record, its name and its list.
+    if (!instrument_image_whole(data, size)) return false;
     std::memset(work_instrument + 11, 0, 4);
-    if (size < kOldLayout) return true;
     if (size < kRecordAndName) {
         std::memcpy(work_instrument, data, 11);
         take_name(data + 11);
@@ -119,15 +132,7 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
     int relocate = last_used + 1;
     int freesize = last_used == 0 ? 255 : 255 - last_used;
     if (last_used != 0 && freesize != 0) --freesize;
-    if (size < kRecordAndName + 1) {
-        work_instrument[11] = 0;
-        return false;
-    }
     size_t lsize = data[kRecordAndName];
-    if (size < kRecordAndName + 1 + 2 * lsize) {
-        work_instrument[11] = 0;
-        return false;
-    }
     if (freesize == 0 || lsize == 0) {
         work_instrument[11] = 0; // no room for the list: the instrument plays without it
         return true;
@@ -155,22 +160,8 @@ void SaveIns() {
     std::string name;
     if (editor_hooks.myread(name, 40, 1, 255) && !name.empty()) {
         std::vector<uint8_t> image = instrument_file_image();
-        // Written beside the old file and renamed into place, so a failed write keeps it.
-        std::string part = name + ".part";
-        bool ok;
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            ok = static_cast<bool>(out);
-            if (ok) out.write(reinterpret_cast<const char *>(image.data()), image.size());
-            out.close();
-            ok = ok && out.good();
-        }
-        std::error_code ec;
-        if (ok) std::filesystem::rename(part, name, ec);
-        if (!ok || ec) {
-            std::filesystem::remove(part, ec);
-            message("I/O Error! - press a key.");
-        }
+        // Replaced the safe way: a failed write keeps the old file.
+        if (!replace_file(name, image.data(), image.size())) message("I/O Error! - press a key.");
         TextColor(7);
         TextBackground(0);
         GotoXY(3, 23);
@@ -190,20 +181,12 @@ bool LoadIns() {
     insdir = dos_getcwd().substr(0, kDirLength);
     TextColor(7);
     TextBackground(0);
-    std::vector<uint8_t> data(kLargestFile);
-    size_t size = 0;
-    bool opened = false;
-    if (FILE *f = std::fopen(filena.c_str(), "rb")) {
-        opened = true;
-        size = std::fread(data.data(), 1, data.size(), f);
-        std::fclose(f);
-    }
-    if (!opened) {
-        std::memset(work_instrument + 11, 0, 4);
+    // Only a regular file, read without blocking; a refused file leaves the instrument as it
+    // was.
+    std::vector<uint8_t> data;
+    if (!read_regular_file(filena, data, kLargestFile) ||
+        !load_instrument_image(data.data(), data.size()))
         message("I/O Error! - press a key.");
-    } else if (!load_instrument_image(data.data(), size)) {
-        message("I/O Error! - press a key.");
-    }
     back_to_workdir();
     return true;
 }

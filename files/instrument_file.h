@@ -17,8 +17,10 @@ bool LoadIns();
 // out of the current arpeggio tables; the tables are not changed.
 std::vector<uint8_t> instrument_file_image();
 // Takes a file image into work_instrument, work_name and the arpeggio tables. Any input is
-// safe: nothing is read past `size`. False when the file promised more list than it holds;
-// the record and name are then loaded without the list (start 0) and the tables are kept.
+// safe: nothing is read past `size`. False for an image that is no whole instrument file
+// (shorter than 27 bytes, or shorter than the list it promises): then nothing changes.
 bool load_instrument_image(const uint8_t *data, size_t size);
+// Whether an image is a whole instrument file in that sense.
+bool instrument_image_whole(const uint8_t *data, size_t size);
 
 } // namespace vemo

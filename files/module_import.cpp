@@ -4,7 +4,6 @@
 #include "files/module_import.h"
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "engine/effect_numbers.h"
@@ -12,11 +11,14 @@
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "files/pattern_store.h"
+#include "files/recovery_file.h"
+#include "files/song_changes.h"
 #include "files/song_commands.h"
 #include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
+#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 
@@ -90,30 +92,6 @@ void read_amiga_pattern(pptr p, const uint8_t *buf, int channels) {
         }
 }
 
-// Takes `count` pattern blocks from the heap into `fresh` while the song's own blocks are
-// still held; when the heap is too small for both, the song's blocks count as room, since
-// each of them will hold one new block once released. False (nothing taken, nothing
-// released) when even that is not enough.
-bool take_blocks(pptr (&fresh)[kMaxPatterns], int count, bool &release_first) {
-    int held = 0;
-    for (pptr p : patterns)
-        if (p != nullptr) ++held;
-    int got = 0;
-    while (got < count) {
-        fresh[got] = static_cast<pptr>(heap_alloc(sizeof(pattern)));
-        if (fresh[got] == nullptr) break;
-        ++got;
-    }
-    release_first = got < count;
-    if (got + held >= count) {
-        // The rest is taken after the song's blocks are released.
-        for (int n = got; n < count; ++n) fresh[n] = nullptr;
-        return true;
-    }
-    for (int n = 0; n < got; ++n) heap_free(fresh[n], sizeof(pattern));
-    return false;
-}
-
 void report(const std::string &message) {
     editor_hooks.clearline(false);
     GotoXY(1, 4);
@@ -158,20 +136,12 @@ ModuleImportResult import_module_image(const uint8_t *data, size_t size) {
         return result;
     }
 
-    pptr fresh[kMaxPatterns] = {};
-    bool release_first = false;
-    if (!take_blocks(fresh, count, release_first)) {
+    if (!exchange_pattern_blocks(count)) {
         result.status = ModuleImportStatus::out_of_memory;
         return result;
     }
-    for (int n = 0; n < kMaxPatterns; ++n) free_pattern(n);
-    if (release_first)
-        for (int n = 0; n < count; ++n)
-            if (fresh[n] == nullptr) fresh[n] = static_cast<pptr>(heap_alloc(sizeof(pattern)));
-    for (int n = 0; n < count; ++n) {
-        patterns[n] = fresh[n];
+    for (int n = 0; n < count; ++n)
         read_amiga_pattern(patterns[n], data + kPatternsAt + n * pattern_bytes, channels);
-    }
     PattCount = static_cast<uint16_t>(count);
     PLength = length;
     std::memcpy(PatternList, order, 128);
@@ -192,7 +162,8 @@ std::string module_import_message(const ModuleImportResult &result) {
     return "";
 }
 
-void Load_amiga() {
+bool Load_amiga() {
+    if (!confirm_unsaved()) return false;
     checkmoddir();
     std::string file;
     if (!FileRequest("*.mod", file, true)) {
@@ -200,26 +171,19 @@ void Load_amiga() {
         TextBackground(0);
         editor_hooks.position_cursor();
         back_to_workdir();
-        return;
+        return false;
     }
     TextColor(7);
     TextBackground(0);
+    // Read without blocking; a name that is not a regular file reads as nothing.
     std::vector<uint8_t> image;
-    {
-        std::ifstream in(file, std::ios::binary);
-        if (in) {
-            image.resize(kMostRead);
-            in.read(reinterpret_cast<char *>(image.data()),
-                    static_cast<std::streamsize>(kMostRead));
-            image.resize(static_cast<size_t>(in.gcount()));
-        }
-    }
+    read_regular_file(file, image, kMostRead);
     ModuleImportResult result = import_module_image(image.data(), image.size());
     if (result.status != ModuleImportStatus::ok) {
         report(module_import_message(result));
         editor_hooks.position_cursor();
         back_to_workdir();
-        return;
+        return false;
     }
     std::memcpy(work_pattern, patterns[0], sizeof(pattern));
     Current_line = 0;
@@ -232,10 +196,13 @@ void Load_amiga() {
     editor_hooks.show_page(0);
     editor_hooks.show_top();
     savename = song_save_name(file);
+    song_changes_saved();
+    recovery_remove();
     TextColor(7);
     TextBackground(0);
     editor_hooks.position_cursor();
     back_to_workdir();
+    return true;
 }
 
 } // namespace vemo

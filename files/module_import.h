@@ -30,6 +30,7 @@ ModuleImportResult import_module_image(const uint8_t *data, size_t size);
 // The message-row text for a failed import ("" for ok).
 std::string module_import_message(const ModuleImportResult &result);
 
-void Load_amiga();
+// Ctrl-L: true when a module replaced the song's patterns and order list.
+bool Load_amiga();
 
 } // namespace vemo

@@ -37,6 +37,33 @@ void free_pattern(int n) {
     patterns[n] = nullptr;
 }
 
+bool exchange_pattern_blocks(int count) {
+    if (count < 1 || count > kMaxPatterns) return false;
+    int held = 0;
+    for (pptr p : patterns)
+        if (p != nullptr) ++held;
+    pptr fresh[kMaxPatterns] = {};
+    int got = 0;
+    while (got < count) {
+        fresh[got] = static_cast<pptr>(heap_alloc(sizeof(pattern)));
+        if (fresh[got] == nullptr) break;
+        ++got;
+    }
+    if (got + held < count) {
+        for (int n = 0; n < got; ++n) heap_free(fresh[n], sizeof(pattern));
+        return false;
+    }
+    for (int n = 0; n < kMaxPatterns; ++n) free_pattern(n);
+    // The blocks of equal size just released hold the rest.
+    for (int n = got; n < count; ++n) fresh[n] = static_cast<pptr>(heap_alloc(sizeof(pattern)));
+    for (int n = 0; n < count; ++n) {
+        patterns[n] = fresh[n];
+        if (patterns[n] != nullptr) std::memset(patterns[n], 0, sizeof(pattern));
+    }
+    PattCount = static_cast<uint16_t>(count);
+    return true;
+}
+
 void Init_Patterns() {
     for (int n = 0; n < kMaxPatterns; ++n) free_pattern(n);
     Current_pattern = 0;

@@ -16,5 +16,10 @@ void clear_patterns();
 void clear_all();
 // Releases the block of slot n and empties the slot.
 void free_pattern(int n);
+// Gives the song `count` fresh, empty pattern blocks in slots 0 .. count - 1 in place of its
+// own (PattCount becomes `count`). When the heap is too small to hold them beside the song's
+// blocks, each of the song's blocks counts as room for one. False when even that is not
+// enough: then nothing is taken and the song's blocks stay as they were.
+bool exchange_pattern_blocks(int count);
 
 } // namespace vemo

@@ -8,6 +8,8 @@
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "files/pattern_store.h"
+#include "files/recovery_file.h"
+#include "files/song_changes.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "platform/console.h"
@@ -79,7 +81,13 @@ void Save_Song() {
     if (editor_hooks.myread3(name, 60, 1, 255) && !name.empty()) {
         savename = name;
         SongSaveStatus status = write_song_file(name);
-        if (status != SongSaveStatus::ok) report(song_save_message(status), true);
+        if (status == SongSaveStatus::ok) {
+            song_changes_saved();
+            recovery_remove();
+        } else {
+            report(song_save_message(status), true);
+        }
+        show_song_title();
     }
     editor_hooks.clearline(true);
     editor_hooks.show_top();
@@ -87,19 +95,44 @@ void Save_Song() {
     back_to_workdir();
 }
 
-void Load_Song() {
+bool confirm_unsaved() {
+    song_changes_check();
+    if (!song_unsaved()) return true;
+    editor_hooks.clearline(false);
+    GotoXY(1, 4);
+    TextColor(15);
+    TextBackground(0);
+    Write("Song not saved! Continue? (y/n)");
+    char answer = editor_hooks.ReadKey2();
+    // An extended key answers no; its second code is taken too.
+    if (answer == 0) editor_hooks.ReadKey2();
+    TextColor(7);
+    editor_hooks.clearline(true);
+    editor_hooks.position_cursor();
+    return answer == 'y' || answer == 'Y';
+}
+
+bool Load_Song() {
+    if (!confirm_unsaved()) return false;
     checksongdir();
     std::string file;
+    bool loaded = false;
     if (FileRequest("*.vm*", file, true)) {
         // The directory the user picked the file in is where songs are looked for next time.
         songdir = dos_getcwd();
         SongLoadResult result = load_song_file(file);
-        if (result.status != SongLoadStatus::ok) report(song_load_message(result), false);
+        loaded = result.status == SongLoadStatus::ok;
+        if (loaded) recovery_remove();
+        if (!loaded)
+            report(song_load_message(result), false);
+        else if (result.cleared_cells > 0)
+            report(kDamagedCellsMessage, false);
     }
     TextColor(7);
     TextBackground(0);
     editor_hooks.position_cursor();
     back_to_workdir();
+    return loaded;
 }
 
 bool Work_empty() {

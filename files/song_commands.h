@@ -8,7 +8,11 @@ namespace vemo {
 extern std::string savename;
 
 void Save_Song();
-void Load_Song();
+// True when a song file replaced the song in memory.
+bool Load_Song();
+// While the song has unsaved changes, asks on the message row whether to go on and lose them;
+// true for y (or when there is nothing to lose).
+bool confirm_unsaved();
 // True when every cell of work_pattern is empty.
 bool Work_empty();
 

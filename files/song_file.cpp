@@ -4,9 +4,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+
+#include "platform/file_replace.h"
 
 namespace vemo {
 
@@ -16,14 +15,16 @@ static_assert(sf_tracks == sf_voicemask + 2 && sf_voicemask == sf_trackorder + 5
 namespace {
 using Track = std::array<uint8_t, sf_track_size>;
 
-void put16(std::vector<uint8_t> &out, size_t at, uint16_t v) {
+void put16(uint8_t *out, size_t at, uint16_t v) {
     out[at] = static_cast<uint8_t>(v & 0xFF);
     out[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-// The pool of distinct non-empty tracks in order of first appearance.
+// The pool of distinct non-empty tracks in order of first appearance. Fixed storage, so that
+// an image can be built without allocating (the recovery file after a fatal error).
 struct TrackPool {
-    std::vector<Track> tracks;
+    Track tracks[sf_max_tracks];
+    size_t count = 0;
     uint8_t trackorder[64][9] = {};
 };
 
@@ -39,20 +40,20 @@ bool analyze_track(TrackPool &pool, const uint8_t *buffer, int t, int c) {
         return true;
     }
     size_t k = 0;
-    while (k < pool.tracks.size() && pool.tracks[k] != track) ++k;
-    if (k == pool.tracks.size()) {
-        if (pool.tracks.size() == sf_max_tracks) return false;
-        pool.tracks.push_back(track);
+    while (k < pool.count && pool.tracks[k] != track) ++k;
+    if (k == pool.count) {
+        if (pool.count == sf_max_tracks) return false;
+        pool.tracks[pool.count++] = track;
     }
     pool.trackorder[t][c] = static_cast<uint8_t>(k + 1);
     return true;
 }
 
-// Packs pattern t and registers its nine tracks.
-bool save_patt(TrackPool &pool, int t) {
+// Packs pattern t (its cells at `cells`, or none) and registers its nine tracks.
+bool save_patt(TrackPool &pool, int t, const pattern *cells) {
     uint8_t buffer[64 * 27] = {};
-    if (patterns[t] != nullptr) {
-        const pattern &p = *patterns[t];
+    if (cells != nullptr) {
+        const pattern &p = *cells;
         for (int row = 0; row < 64; ++row)
             for (int c = 0; c < 9; ++c) pack_cell(p[row][c], buffer + 27 * row + 3 * c);
     }
@@ -89,16 +90,20 @@ data_type unpack_cell(const uint8_t in[3]) {
     return cell;
 }
 
-SongSaveStatus build_song_image(std::vector<uint8_t> &image) {
-    image.clear();
+namespace {
+// Builds the image of patterns 0 .. count - 1 (cells of pattern t at cells[t]) and the rest of
+// the song into `out`, which holds `cap` bytes; `len` is the image's length. No allocation.
+SongSaveStatus build_image(uint8_t *out, size_t cap, size_t &len, int count,
+                           const pattern *const *cells) {
     // Pack first: a song that needs more tracks than the layout can number is refused before
     // a single byte exists.
-    TrackPool pool;
-    int count = stored_pattern_count();
+    static TrackPool pool;
+    pool.count = 0;
     for (int t = 0; t < count; ++t)
-        if (!save_patt(pool, t)) return SongSaveStatus::too_many_tracks;
-
-    std::vector<uint8_t> out(sf_tracks + sf_track_size * pool.tracks.size(), 0);
+        if (!save_patt(pool, t, cells[t])) return SongSaveStatus::too_many_tracks;
+    len = sf_tracks + sf_track_size * pool.count;
+    if (len > cap) return SongSaveStatus::io_error;
+    std::memset(out, 0, len);
     std::memcpy(&out[sf_identifier], "Vemo", 4);
     out[sf_version] = sf_current_version;
     for (int i = 1; i <= 31; ++i)
@@ -113,35 +118,50 @@ SongSaveStatus build_song_image(std::vector<uint8_t> &image) {
     std::memcpy(&out[sf_acommands], acommands, 256);
     std::memcpy(&out[sf_trackorder], pool.trackorder, sizeof pool.trackorder);
     put16(out, sf_voicemask, voice_mask());
-    for (size_t k = 0; k < pool.tracks.size(); ++k)
+    for (size_t k = 0; k < pool.count; ++k)
         std::memcpy(&out[sf_tracks + sf_track_size * k], pool.tracks[k].data(), sf_track_size);
+    return SongSaveStatus::ok;
+}
+
+bool pattern_is_empty(const pattern *p) {
+    if (p == nullptr) return true;
+    const auto *b = reinterpret_cast<const uint8_t *>(p);
+    for (size_t i = 0; i < sizeof(pattern); ++i)
+        if (b[i] != 0) return false;
+    return true;
+}
+} // namespace
+
+SongSaveStatus build_song_image(std::vector<uint8_t> &image) {
+    image.clear();
+    const pattern *cells[kMaxPatterns];
+    int count = stored_pattern_count();
+    for (int t = 0; t < count; ++t) cells[t] = patterns[t];
+    std::vector<uint8_t> out(sf_largest_song);
+    size_t len = 0;
+    SongSaveStatus status = build_image(out.data(), out.size(), len, count, cells);
+    if (status != SongSaveStatus::ok) return status;
+    out.resize(len);
     image = std::move(out);
     return SongSaveStatus::ok;
+}
+
+SongSaveStatus build_saved_song_image(uint8_t *out, size_t cap, size_t &len, bool work_copy) {
+    const pattern *cells[kMaxPatterns];
+    int count = stored_pattern_count();
+    for (int t = 0; t < count; ++t)
+        cells[t] = work_copy && t == Current_pattern && patterns[t] != nullptr ? &work_pattern
+                                                                               : patterns[t];
+    while (count > 1 && pattern_is_empty(cells[count - 1])) --count;
+    return build_image(out, cap, len, count, cells);
 }
 
 SongSaveStatus write_song_file(const std::string &path) {
     std::vector<uint8_t> image;
     SongSaveStatus status = build_song_image(image);
     if (status != SongSaveStatus::ok) return status;
-
-    // Write beside the target and rename into place: the old file is replaced only by a
-    // complete new one.
-    std::string temp = path + ".tmp~";
-    bool ok = true;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return SongSaveStatus::io_error;
-        out.write(reinterpret_cast<const char *>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
-        out.close();
-        ok = !out.fail();
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        return SongSaveStatus::io_error;
-    }
+    // The old file is replaced only by a complete new one, and keeps its identity.
+    if (!replace_file(path, image.data(), image.size())) return SongSaveStatus::io_error;
     return SongSaveStatus::ok;
 }
 

@@ -2,9 +2,9 @@
 // The song file of the current layout (version 9): the writer, which turns the song in memory
 // into the file image, and the reader, which turns a file back into the song. Neither talks to
 // the user: they return a status, and the save and load commands show its message.
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -31,6 +31,14 @@ enum class SongSaveStatus {
 // 0 .. PattCount - 1). Changes nothing in memory. On too_many_tracks `image` is left empty.
 SongSaveStatus build_song_image(std::vector<uint8_t> &image);
 
+// The largest image a song can have: the fixed part and 255 tracks.
+constexpr size_t sf_largest_song = sf_tracks + sf_track_size * sf_max_tracks;
+
+// The image a save would write now, into `out` (`cap` bytes, at least sf_largest_song):
+// the empty patterns at the end are left out and, with `work_copy`, work_pattern stands for
+// the current pattern. Changes nothing in memory and allocates nothing.
+SongSaveStatus build_saved_song_image(uint8_t *out, size_t cap, size_t &len, bool work_copy);
+
 // Writes the song to `path`. The image goes to a new file beside it that is then renamed into
 // place, so a failed save leaves an existing file as it was; nothing at all is written when the
 // song cannot be expressed in the layout.
@@ -41,27 +49,49 @@ const char *song_save_message(SongSaveStatus status);
 
 enum class SongLoadStatus {
     ok,
-    io_error,          // the file cannot be opened, ends early or is not a song of this layout
+    io_error,          // the file cannot be opened or read, ends early or is not a song
     not_enough_memory, // the largest free heap block is below the loader's buffer
-    out_of_memory,     // the heap ran out while the pattern blocks were allocated
+    out_of_memory,     // the heap cannot hold the file's pattern blocks
     unknown_version,   // a version byte with no reader
 };
 
-// Reads the rest of a version 9 song from `in`, which is positioned just behind the version
-// byte, into the song model: instruments, names, order list, length, restart, tempo, both
-// arpeggio tables and the pattern blocks, then copies pattern 0 into work_pattern.
-//
-// The caller has emptied the pattern slots. The whole file is checked before anything in memory
-// changes: a file that ends before its fixed part or a track it uses, a pattern count outside
-// 1..64, a track number past the stored tracks or a note past B-7 gives io_error and leaves
-// the song model untouched (and no pattern allocated). Running out of heap while the pattern
-// blocks are allocated keeps the patterns read so far (PattCount says how many, at least the
-// caller's pattern 0 then comes from the load command) and gives out_of_memory.
-SongLoadStatus load_version_9(std::istream &in);
+// A pattern as a value (laid out as `pattern` is).
+using PatternImage = std::array<std::array<data_type, 9>, 64>;
+static_assert(sizeof(PatternImage) == sizeof(pattern));
 
-// The last step of every song reader: allocates the blocks of patterns 0 .. count - 1 one after
-// the other, lets `fill` write each, and copies pattern 0 into work_pattern. Running out of heap
-// keeps the patterns made so far and gives out_of_memory.
-SongLoadStatus fill_pattern_blocks(int count, const std::function<void(int, pattern &)> &fill);
+// A song read from a file, held apart from the song in memory until the whole file has been
+// read and checked. It starts as the song that clearing leaves.
+struct SongData {
+    ins_type instruments[32];
+    PascalString<16> names[32];
+    a_type arp;
+    a_type acmd;
+    uint8_t order[128];
+    uint8_t length;
+    uint8_t restart;
+    bool has_bpm;    // the file stores the tempo itself
+    uint16_t bpm;    // (versions 7..9)
+    uint16_t frames; // the timer rate of versions 1..6 (0: the tempo stays)
+    std::vector<PatternImage> patterns;
+    // Cells of a damaged file whose instrument, note or digit no song can hold were cleared.
+    int cleared_cells;
+};
+void clear_song_data(SongData &song);
+
+// Reads the rest of a version 9 song from `in`, which is positioned just behind the version
+// byte, into `song`. Touches nothing in memory. A file that ends before its fixed part or a
+// track it uses, a pattern count outside 1..64 or a track number past the stored tracks gives
+// io_error; a largest free heap block below the loader's buffer gives not_enough_memory.
+SongLoadStatus read_version_9(std::istream &in, SongData &song);
+
+// The reader of a version byte 1..9, or nullptr.
+using SongReader = SongLoadStatus (*)(std::istream &, SongData &);
+SongReader song_reader(int version);
+
+// Makes `song` the song in memory: instruments, names, arpeggio tables, order list, length,
+// restart, the tempo or rate, and the pattern blocks (pattern 0 copied into work_pattern).
+// When the heap cannot hold its pattern blocks, even once the song's own are released, it
+// gives out_of_memory and the song in memory stays exactly as it was.
+SongLoadStatus take_song(const SongData &song);
 
 } // namespace vemo

@@ -1,7 +1,9 @@
-// The reader of the current song file layout (version 9).
+// The reader of the current song file layout (version 9), and taking a song that was read
+// into memory.
 #include <cstring>
 #include <vector>
 
+#include "files/pattern_store.h"
 #include "files/song_file.h"
 #include "platform/heap.h"
 
@@ -13,7 +15,24 @@ uint16_t get16(const uint8_t *p) {
 }
 } // namespace
 
-SongLoadStatus load_version_9(std::istream &in) {
+void clear_song_data(SongData &song) {
+    for (int i = 0; i < 32; ++i) {
+        std::memcpy(song.instruments[i], i1, inssize);
+        song.names[i].set("");
+    }
+    std::memset(song.arp, 0, sizeof song.arp);
+    std::memset(song.acmd, 0, sizeof song.acmd);
+    std::memset(song.order, 0, sizeof song.order);
+    song.length = 1;
+    song.restart = 0;
+    song.has_bpm = false;
+    song.bpm = 0;
+    song.frames = 0;
+    song.patterns.clear();
+    song.cleared_cells = 0;
+}
+
+SongLoadStatus read_version_9(std::istream &in, SongData &song) {
     if (heap_maxavail() < static_cast<int64_t>(sf_pool_buffer))
         return SongLoadStatus::not_enough_memory;
 
@@ -32,60 +51,61 @@ SongLoadStatus load_version_9(std::istream &in) {
     if (count < 1 || count > kMaxPatterns) return SongLoadStatus::io_error;
     const uint8_t *trackorder = at(sf_trackorder);
     for (int t = 0; t < count; ++t)
-        for (int c = 0; c < 9; ++c) {
-            uint8_t k = trackorder[9 * t + c];
-            if (k == 0) continue;
-            if (k > stored_tracks) return SongLoadStatus::io_error;
-            for (int row = 0; row < 64; ++row)
-                if (unpack_cell(pool + sf_track_size * (k - 1) + 3 * row).note > 96)
-                    return SongLoadStatus::io_error;
-        }
+        for (int c = 0; c < 9; ++c)
+            if (trackorder[9 * t + c] > stored_tracks) return SongLoadStatus::io_error;
 
-    // The file is sound: take it over.
-    for (int i = 1; i <= 31; ++i) std::memcpy(Instrument[i], at(sf_instruments + 15 * (i - 1)), 15);
+    for (int i = 1; i <= 31; ++i)
+        std::memcpy(song.instruments[i], at(sf_instruments + 15 * (i - 1)), 15);
     // The names are a length byte and 16 characters each, as in the file.
-    std::memcpy(reinterpret_cast<uint8_t *>(&Ins_names[1]), at(sf_names), sf_names_size);
+    std::memcpy(reinterpret_cast<uint8_t *>(&song.names[1]), at(sf_names), sf_names_size);
     // Only two characters of name 30 are stored and name 31 not at all: the names say no more
     // than the file holds.
     for (int i = 1; i <= 31; ++i)
-        if (Ins_names[i].length > 16) Ins_names[i].length = 16;
-    if (Ins_names[30].length > 2) Ins_names[30].length = 2;
-    Ins_names[31].set("");
-    std::memcpy(PatternList, at(sf_order), 128);
-    PLength = *at(sf_length);
-    PRestart = *at(sf_restart);
-    Current_BPM = get16(at(sf_bpm));
-    std::memcpy(arpeggio, at(sf_arpeggio), 256);
-    std::memcpy(acommands, at(sf_acommands), 256);
+        if (song.names[i].length > 16) song.names[i].length = 16;
+    if (song.names[30].length > 2) song.names[30].length = 2;
+    song.names[31].set("");
+    std::memcpy(song.order, at(sf_order), 128);
+    song.length = *at(sf_length);
+    song.restart = *at(sf_restart);
+    song.has_bpm = true;
+    song.bpm = get16(at(sf_bpm));
+    std::memcpy(song.arp, at(sf_arpeggio), 256);
+    std::memcpy(song.acmd, at(sf_acommands), 256);
 
-    return fill_pattern_blocks(count, [&](int t, pattern &block) {
+    // Notes up to 127 are kept as stored (the writer stores them; the engine plays a note past
+    // B-7 as no note).
+    song.patterns.assign(count, PatternImage{});
+    for (int t = 0; t < count; ++t)
         for (int c = 0; c < 9; ++c) {
             uint8_t k = trackorder[9 * t + c];
+            if (k == 0) continue;
             for (int row = 0; row < 64; ++row)
-                block[row][c] =
-                    k == 0 ? data_type{} : unpack_cell(pool + sf_track_size * (k - 1) + 3 * row);
+                song.patterns[t][row][c] = unpack_cell(pool + sf_track_size * (k - 1) + 3 * row);
         }
-    });
+    return SongLoadStatus::ok;
 }
 
-SongLoadStatus fill_pattern_blocks(int count, const std::function<void(int, pattern &)> &fill) {
-    SongLoadStatus status = SongLoadStatus::ok;
-    PattCount = 0;
-    for (int t = 0; t < count; ++t) {
-        auto *block = static_cast<pptr>(heap_alloc(sizeof(pattern)));
-        if (block == nullptr) {
-            status = SongLoadStatus::out_of_memory;
-            break;
-        }
-        patterns[t] = block;
-        PattCount = static_cast<uint16_t>(t + 1);
-        fill(t, *block);
+SongLoadStatus take_song(const SongData &song) {
+    const int count = static_cast<int>(song.patterns.size());
+    if (count < 1 || count > kMaxPatterns) return SongLoadStatus::io_error;
+    if (!exchange_pattern_blocks(count)) return SongLoadStatus::out_of_memory;
+    for (int t = 0; t < count; ++t)
+        std::memcpy(patterns[t], song.patterns[t].data(), sizeof(pattern));
+    std::memcpy(work_pattern, patterns[0], sizeof(pattern));
+    for (int i = 1; i <= 31; ++i) {
+        std::memcpy(Instrument[i], song.instruments[i], inssize);
+        Ins_names[i] = song.names[i];
     }
-    if (PattCount > 0)
-        std::memcpy(work_pattern, patterns[0], sizeof(pattern));
-    else
-        std::memset(work_pattern, 0, sizeof(pattern));
-    return status;
+    std::memcpy(arpeggio, song.arp, sizeof arpeggio);
+    std::memcpy(acommands, song.acmd, sizeof acommands);
+    std::memcpy(PatternList, song.order, sizeof PatternList);
+    PLength = song.length;
+    PRestart = song.restart;
+    Order = 0;
+    Current_pattern = 0;
+    current_frames = song.frames;
+    if (song.has_bpm) Current_BPM = song.bpm;
+    return SongLoadStatus::ok;
 }
 
 } // namespace vemo

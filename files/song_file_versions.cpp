@@ -60,13 +60,27 @@ data_type cell_at(const uint8_t *patterns_data, const OldLayout &l, int t, int r
     return c;
 }
 
-// Raw cells are taken byte for byte: an instrument past 31 or a digit past 15 would index
-// the instrument and character tables out of their bounds.
-bool cell_in_range(const data_type &c) {
-    return c.note <= 96 && c.ins <= 31 && c.effect <= 15 && c.p1 <= 15 && c.p2 <= 15;
+// Raw cells are taken byte for byte. A note up to 127 is kept as it is (the engine plays a
+// note past B-7 as no note); a field the song's cells cannot carry (a note past 127, an
+// instrument past 31, a digit past 15: only in a damaged file) becomes 0. True when the cell
+// had such a field.
+bool clear_damaged_fields(data_type &c) {
+    bool damaged = false;
+    auto clear = [&](uint8_t &field, uint8_t most) {
+        if (field > most) {
+            field = 0;
+            damaged = true;
+        }
+    };
+    clear(c.note, 127);
+    clear(c.ins, 31);
+    clear(c.effect, 15);
+    clear(c.p1, 15);
+    clear(c.p2, 15);
+    return damaged;
 }
 
-SongLoadStatus read_layout(const OldLayout &l, std::istream &in) {
+SongLoadStatus read_layout(const OldLayout &l, std::istream &in, SongData &song) {
     const size_t fixed = l.patterns - kFileStart;
     const size_t size = l.cells == Cells::raw ? kRawSize : kPackedSize;
     std::vector<uint8_t> data(fixed + size * kMaxPatterns);
@@ -78,50 +92,49 @@ SongLoadStatus read_layout(const OldLayout &l, std::istream &in) {
     const uint16_t count = get16(at(l.pattcount));
     if (count < 1 || count > kMaxPatterns) return SongLoadStatus::io_error;
     if (got < fixed + size * count) return SongLoadStatus::io_error;
-    const uint8_t *cells = at(l.patterns);
-    for (int t = 0; t < count; ++t)
-        for (int row = 0; row < 64; ++row)
-            for (int ch = 0; ch < 9; ++ch)
-                if (!cell_in_range(cell_at(cells, l, t, row, ch))) return SongLoadStatus::io_error;
 
-    // The file is sound: take it over.
     for (int i = 1; i <= 31; ++i) {
-        std::memcpy(Instrument[i], at(5 + static_cast<size_t>(l.ins_bytes) * (i - 1)),
+        std::memcpy(song.instruments[i], at(5 + static_cast<size_t>(l.ins_bytes) * (i - 1)),
                     static_cast<size_t>(l.ins_bytes));
         if (l.ins_bytes == 11) {
             // No arpeggio settings in these versions.
-            Instrument[i][11] = 0;
-            Instrument[i][12] = 0;
+            song.instruments[i][11] = 0;
+            song.instruments[i][12] = 0;
         }
     }
-    std::memcpy(reinterpret_cast<uint8_t *>(&Ins_names[1]), at(l.names), sf_names_size);
+    std::memcpy(reinterpret_cast<uint8_t *>(&song.names[1]), at(l.names), sf_names_size);
     for (int i = 1; i <= 31; ++i)
-        if (Ins_names[i].length > 16) Ins_names[i].length = 16;
-    if (Ins_names[30].length > 2) Ins_names[30].length = 2;
-    Ins_names[31].set("");
-    std::memcpy(PatternList, at(l.order), 128);
-    PLength = *at(l.length);
-    PRestart = *at(l.restart);
-    if (l.timing_is_rate)
-        current_frames = get16(at(l.timing));
-    else
-        Current_BPM = get16(at(l.timing));
-    if (l.arpeggio != 0) {
-        std::memcpy(arpeggio, at(l.arpeggio), 256);
-        std::memcpy(acommands, at(l.arpeggio + 256), 256);
+        if (song.names[i].length > 16) song.names[i].length = 16;
+    if (song.names[30].length > 2) song.names[30].length = 2;
+    song.names[31].set("");
+    std::memcpy(song.order, at(l.order), 128);
+    song.length = *at(l.length);
+    song.restart = *at(l.restart);
+    if (l.timing_is_rate) {
+        song.frames = get16(at(l.timing));
     } else {
-        std::memset(arpeggio, 0, 256);
-        std::memset(acommands, 0, 256);
+        song.has_bpm = true;
+        song.bpm = get16(at(l.timing));
+    }
+    if (l.arpeggio != 0) {
+        std::memcpy(song.arp, at(l.arpeggio), 256);
+        std::memcpy(song.acmd, at(l.arpeggio + 256), 256);
     }
 
-    return fill_pattern_blocks(count, [&](int t, pattern &block) {
+    const uint8_t *cells = at(l.patterns);
+    song.patterns.assign(count, PatternImage{});
+    for (int t = 0; t < count; ++t)
         for (int row = 0; row < 64; ++row)
-            for (int ch = 0; ch < 9; ++ch) block[row][ch] = cell_at(cells, l, t, row, ch);
-    });
+            for (int ch = 0; ch < 9; ++ch) {
+                data_type c = cell_at(cells, l, t, row, ch);
+                if (clear_damaged_fields(c)) ++song.cleared_cells;
+                song.patterns[t][row][ch] = c;
+            }
+    return SongLoadStatus::ok;
 }
 
 // Version 8 is read by the version 9 reader with the voice mask put in: all voices on.
-SongLoadStatus load_version_8(std::istream &in) {
+SongLoadStatus read_version_8(std::istream &in, SongData &song) {
     const size_t fixed = sf_voicemask - kFileStart;
     std::vector<char> data(fixed + sf_pool_buffer);
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
@@ -131,37 +144,34 @@ SongLoadStatus load_version_8(std::istream &in) {
     image += std::string("\x80\xFF", 2); // little-endian 0xFF80
     image.append(data.data() + fixed, got - fixed);
     std::istringstream v9(image);
-    return load_version_9(v9);
+    return read_version_9(v9, song);
 }
 
-template <int V> SongLoadStatus load_version(std::istream &in) {
-    return read_layout(kLayouts[V - 1], in);
+template <int V> SongLoadStatus read_version(std::istream &in, SongData &song) {
+    return read_layout(kLayouts[V - 1], in, song);
 }
 } // namespace
 
-SongLoadStatus load_old_version(int version, std::istream &in) {
-    SongVersionReader reader = old_version_reader(version);
-    return reader != nullptr ? reader(in) : SongLoadStatus::unknown_version;
-}
-
-SongVersionReader old_version_reader(int version) {
+SongReader song_reader(int version) {
     switch (version) {
     case 1:
-        return load_version<1>;
+        return read_version<1>;
     case 2:
-        return load_version<2>;
+        return read_version<2>;
     case 3:
-        return load_version<3>;
+        return read_version<3>;
     case 4:
-        return load_version<4>;
+        return read_version<4>;
     case 5:
-        return load_version<5>;
+        return read_version<5>;
     case 6:
-        return load_version<6>;
+        return read_version<6>;
     case 7:
-        return load_version<7>;
+        return read_version<7>;
     case 8:
-        return load_version_8;
+        return read_version_8;
+    case 9:
+        return read_version_9;
     default:
         return nullptr;
     }

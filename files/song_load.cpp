@@ -3,68 +3,28 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
+#include "files/recovery_file.h"
+#include "files/song_changes.h"
 #include "files/song_commands.h"
 #include "files/song_file_versions.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {
 
+const char *const kDamagedCellsMessage = "Damaged cells were cleared! - press a key.";
+
 namespace {
-using VersionReader = SongLoadStatus (*)(std::istream &);
-
-// The reader of each version byte; versions without one are reported as unknown.
-VersionReader reader_for(int version) {
-    switch (version) {
-    case 9:
-        return load_version_9;
-    default:
-        return old_version_reader(version);
-    }
-}
-
-// The empty song that clearing left, with its pattern 0, when the reader allocated none.
-void ensure_pattern_zero() {
-    if (PattCount > 0 && patterns[0] != nullptr) return;
-    for (int n = 0; n < kMaxPatterns; ++n) free_pattern(n);
-    PattCount = 0;
-    patterns[0] = static_cast<pptr>(heap_alloc(sizeof(pattern)));
-    if (patterns[0] != nullptr) {
-        std::memset(patterns[0], 0, sizeof(pattern));
-        PattCount = 1;
-    }
-    std::memset(work_pattern, 0, sizeof(pattern));
-}
-
-SongLoadResult read_song(const std::string &path) {
-    SongLoadResult result;
-    std::ifstream in(path, std::ios::binary);
-    for (int n = 0; n < kMaxPatterns; ++n) free_pattern(n);
-    PattCount = 0;
-    current_frames = 0;
-    if (!in) {
-        result.status = SongLoadStatus::io_error;
-        return result;
-    }
-    char identifier[4];
-    in.read(identifier, 4);
-    int version = in.get();
-    if (!in || version == std::char_traits<char>::eof()) {
-        result.status = SongLoadStatus::io_error;
-        return result;
-    }
-    result.version = version;
-    VersionReader reader = reader_for(version);
-    result.status = reader != nullptr ? reader(in) : SongLoadStatus::unknown_version;
-    return result;
-}
+// The most any reader takes: the fixed part of a version 1..7 file and 64 raw patterns.
+constexpr size_t kMostRead = 1612 + 64 * 2880;
 
 bool load_command(const std::string &args) {
     if (args.empty()) {
@@ -72,11 +32,17 @@ bool load_command(const std::string &args) {
         return false;
     }
     SongLoadResult result = load_song_file(args);
-    Order = 0;
-    editor_hooks.show_order();
-    if (result.status != SongLoadStatus::ok) {
-        std::string message = song_load_message(result);
+    std::string message;
+    if (result.status == SongLoadStatus::ok) {
+        recovery_remove();
+        Order = 0;
+        editor_hooks.show_order();
+        if (result.cleared_cells > 0) message = kDamagedCellsMessage;
+    } else {
+        message = song_load_message(result);
         std::fprintf(stderr, "load %s: %s\n", args.c_str(), message.c_str());
+    }
+    if (!message.empty()) {
         // The message row shows what Alt+L would show; the script goes on without the key.
         editor_hooks.clearline(false);
         GotoXY(1, 4);
@@ -90,18 +56,42 @@ bool load_command(const std::string &args) {
 }
 } // namespace
 
+SongLoadResult read_song_file(const std::string &path, SongData &song) {
+    SongLoadResult result;
+    clear_song_data(song);
+    std::string bytes;
+    if (!read_regular_file(path, bytes, kMostRead) || bytes.size() < 5) {
+        result.status = SongLoadStatus::io_error;
+        return result;
+    }
+    // The identifier is never compared with anything: the version byte alone decides.
+    result.version = static_cast<uint8_t>(bytes[4]);
+    SongReader reader = song_reader(result.version);
+    if (reader == nullptr) {
+        result.status = SongLoadStatus::unknown_version;
+        return result;
+    }
+    std::istringstream in(bytes.substr(5));
+    result.status = reader(in, song);
+    result.cleared_cells = song.cleared_cells;
+    return result;
+}
+
 SongLoadResult load_song_file(const std::string &path) {
-    clear_all();
+    SongData song;
+    SongLoadResult result = read_song_file(path, song);
+    if (result.status == SongLoadStatus::ok) result.status = take_song(song);
+    if (result.status != SongLoadStatus::ok) return result;
+
     TextColor(7);
     TextBackground(0);
-    SongLoadResult result = read_song(path);
-    ensure_pattern_zero();
-
     savename = song_save_name(path);
     Current_line = 0;
     Current_pattern = 0;
     for (bool &on : channel_active) on = true;
-    if (current_frames != 0) Current_BPM = static_cast<uint16_t>((current_frames * 10) / 4);
+    // The stored rate of versions 1..6 becomes the tempo, computed in 16 bits as on the PC.
+    if (current_frames != 0)
+        Current_BPM = static_cast<uint16_t>(static_cast<uint16_t>(current_frames * 10) / 4);
     // The editor keeps the tempo within 50..255, and the timer cannot be programmed below 46:
     // a stored tempo outside that range is brought into it.
     if (Current_BPM < 50) Current_BPM = 50;
@@ -109,6 +99,7 @@ SongLoadResult load_song_file(const std::string &path) {
     Set_BPM(Current_BPM);
     Current_speed = 6;
     Current_ins = 1;
+    song_changes_saved();
     editor_hooks.show_page(0);
     editor_hooks.show_top();
     TextColor(7);

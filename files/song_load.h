@@ -9,19 +9,27 @@ namespace vemo {
 
 struct SongLoadResult {
     SongLoadStatus status = SongLoadStatus::ok;
-    int version = 0; // the version byte read (for the unknown-file-type message)
+    int version = 0;       // the version byte read (for the unknown-file-type message)
+    int cleared_cells = 0; // damaged cells whose out-of-range fields were cleared
 };
 
-// Replaces the song in memory by the file at `path`: clears the song, reads the identifier
-// (never checked) and the version byte, runs that version's reader, and sets the editor up for
-// the loaded song (order position, pattern and line 0, all voices on, speed 6, current
-// instrument 1, the tempo programmed, `savename` = the file's name with ".VM2"). Whatever goes
-// wrong, a valid song is left: at least pattern 0 is allocated.
+// Reads the whole song file at `path` into `song` (identifier never checked, then the version
+// byte and that version's reader). Nothing in memory changes. A name that is not a regular
+// file is refused as a file that cannot be read.
+SongLoadResult read_song_file(const std::string &path, SongData &song);
+
+// Replaces the song in memory by the file at `path`, but only when the whole file reads: then
+// the editor is set up for the loaded song (order position, pattern and line 0, all voices on,
+// speed 6, current instrument 1, the tempo programmed, `savename` = the file's name with
+// ".VM2") and the song counts as saved. A refused file leaves the song, `savename`, the cursor
+// and the view exactly as they were.
 SongLoadResult load_song_file(const std::string &path);
 
 // The message-row text for a failed load ("" for ok): "I/O Error! - press a key.",
 // "Unknown File Type (12)", ...
 std::string song_load_message(const SongLoadResult &result);
+// The message after a load that cleared damaged cells.
+extern const char *const kDamagedCellsMessage;
 
 // The name the save prompt offers after loading `path`: its file name without directory and
 // extension, followed by ".VM2".

@@ -58,7 +58,7 @@ void fuzz_check_song() {
         if (patterns[n] == nullptr) continue;
         for (const line_type &row : *patterns[n])
             for (const data_type &c : row)
-                if (c.note > 96 || c.ins > 31 || c.effect > 15 || c.p1 > 15 || c.p2 > 15)
+                if (c.note > 127 || c.ins > 31 || c.effect > 15 || c.p1 > 15 || c.p2 > 15)
                     fuzz_fail("a cell out of its range");
     }
 }

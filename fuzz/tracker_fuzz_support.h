@@ -8,7 +8,7 @@
 // Starts the headless machine on the first call; then an empty song of one pattern.
 void fuzz_fresh_song();
 // Aborts when the song is not whole: a pattern count outside 1..64, a missing block within
-// it, a block beyond it, or a cell out of its range (note 0..96, instrument 0..31, effect and
+// it, a block beyond it, or a cell out of its range (note 0..127, instrument 0..31, effect and
 // parameter digits 0..15).
 void fuzz_check_song();
 // Releases the song's blocks and aborts when the heap has not got back every byte it had

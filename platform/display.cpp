@@ -36,6 +36,23 @@ bool platform_start_devices(const PlatformOptions &options) {
     return true;
 }
 
+namespace {
+std::string &title_text() {
+    static std::string title = "vemo";
+    return title;
+}
+} // namespace
+
+void platform_set_title(const std::string &title) {
+    if (title == title_text()) return;
+    title_text() = title;
+    if (g_window) window_set_title(title);
+}
+
+const std::string &platform_title() {
+    return title_text();
+}
+
 bool display_open() {
     if (g_open) return true;
     if (g_started && !platform_options().headless) {

@@ -17,6 +17,7 @@ ExitProc g_exitproc = nullptr;
 RunError g_error;
 volatile sig_atomic_t g_in_fatal = 0;
 volatile sig_atomic_t g_stop_signal = 0;
+volatile sig_atomic_t g_ending_signal = 0; // the stop signal the program is ending for
 alignas(16) char g_alt_stack[64 * 1024];
 
 constexpr int kErrorDivision = 200;   // division by zero (SIGFPE)
@@ -71,6 +72,9 @@ void set_exitproc(ExitProc proc) {
 RunError &run_error() {
     return g_error;
 }
+int machine_stop_signal() {
+    return g_ending_signal;
+}
 
 void machine_halt(int code) {
     while (ExitProc p = g_exitproc) {
@@ -107,10 +111,15 @@ void install_fatal_handlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
 }
 
+bool machine_stop_pending() {
+    return g_stop_signal != 0;
+}
+
 void machine_check_stop() {
     if (g_stop_signal) {
         int sig = g_stop_signal;
         g_stop_signal = 0;
+        g_ending_signal = sig;
         machine_halt(128 + sig);
     }
 }

@@ -9,12 +9,15 @@
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 #include "platform/screen_dump.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 std::map<std::string, ScriptCommand> g_commands;
@@ -41,6 +44,19 @@ bool write_file(const std::string &path, const std::string &text) {
     return static_cast<bool>(out);
 }
 
+// `hold`: says so on standard error and waits (wall time, at most 60 s) for a signal from
+// outside, so that a test can stop or kill the program at a known point of its script.
+void hold_for_signal() {
+    std::fprintf(stderr, "hold: waiting for a signal\n");
+    std::fflush(stderr);
+    for (int i = 0; i < 6000 && !machine_stop_pending(); ++i) {
+        struct timespec ts {
+            0, 10 * 1000 * 1000
+        };
+        nanosleep(&ts, nullptr);
+    }
+}
+
 void run_line(const ScriptLine &line) {
     if (script_queue_keys(line)) return;
     const std::string &c = line.command;
@@ -58,6 +74,8 @@ void run_line(const ScriptLine &line) {
     } else if (c == "wav") {
         if (!sound_capture_begin(file_path(arg)))
             std::fprintf(stderr, "wav: sound output not available\n");
+    } else if (c == "hold") {
+        hold_for_signal();
     } else {
         auto it = g_commands.find(c);
         if (it == g_commands.end()) script_error(line, "unknown command \"" + c + "\"");
@@ -87,11 +105,13 @@ bool headless_load_script(const std::string &path) {
     g_base = std::filesystem::current_path(ec);
     g_script_name = path.empty() ? "(no script)" : path;
     if (!path.empty()) {
-        std::ifstream in(path);
-        if (!in) {
+        // A script that is not a regular file (a FIFO without a writer) is refused at once.
+        std::string content;
+        if (!read_regular_file(path, content, size_t(64) << 20)) {
             std::fprintf(stderr, "%s: cannot read the script\n", path.c_str());
             std::exit(2);
         }
+        std::istringstream in(content);
         int bad_line = 0;
         std::string message;
         if (!script_read_lines(in, g_lines, bad_line, message)) {

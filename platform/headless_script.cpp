@@ -59,6 +59,8 @@ bool check_line(const ScriptLine &line, std::string &message) {
             return message = "wait takes a number of milliseconds", false;
     } else if (c == "screen" || c == "attrs" || c == "trace" || c == "wav") {
         if (w.size() != 1) return message = c + " takes one file name", false;
+    } else if (c == "hold") {
+        if (!w.empty()) return message = "hold takes nothing", false;
     }
     if (bytes > kKeyboardQueueBytes)
         return message = c + ": more keys than the keyboard queue holds (" +
@@ -98,7 +100,7 @@ bool script_read_lines(std::istream &in, std::vector<ScriptLine> &lines, int &ba
 
 bool script_is_builtin(const std::string &c) {
     return c == "press" || c == "release" || c == "key" || c == "type" || c == "wait" ||
-           c == "screen" || c == "attrs" || c == "trace" || c == "wav";
+           c == "screen" || c == "attrs" || c == "trace" || c == "wav" || c == "hold";
 }
 
 bool script_parse_ms(const std::string &s, int64_t &ms) {

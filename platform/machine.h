@@ -66,5 +66,8 @@ struct RunError {
     uint16_t offset = 0;
 };
 RunError &run_error();
+// The signal (SIGINT, SIGTERM, SIGHUP) the program is ending for, or 0: an exit procedure
+// tells an asked-for stop from an ordinary end with it.
+int machine_stop_signal();
 // Records a fatal run-time error and halts through the exit chain (exit code = error code).
 [[noreturn]] void machine_run_error(int code);

@@ -95,6 +95,8 @@ void platform_close();
 void install_fatal_handlers();
 // Ends the program through its exit chain when a stop signal (SIGINT, SIGTERM, SIGHUP) came.
 void machine_check_stop();
+// True when a stop signal arrived that machine_check_stop has not acted on yet.
+bool machine_stop_pending();
 // Brings every piece back to its power-on state on the virtual clock (for tests).
 void machine_reset(bool virtual_clock = true);
 
@@ -108,6 +110,7 @@ bool platform_start_devices(const struct PlatformOptions &options);
 // --- the window (window.cpp) and the headless driver (headless.cpp) -------------------------
 bool window_open();
 void window_close();
+void window_set_title(const std::string &title);
 void window_refresh(bool force);
 bool headless_load_script(const std::string &path);
 void headless_close();

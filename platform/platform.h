@@ -32,6 +32,9 @@ const PlatformOptions &platform_options();
 bool display_open();
 void display_close();
 bool display_is_open();
+// The window's title (kept when headless, so tests can read it back). Default "vemo".
+void platform_set_title(const std::string &title);
+const std::string &platform_title();
 // Redraw the window now if text memory changed (also done at every poll point when due).
 void display_refresh();
 

@@ -2,9 +2,11 @@
 // table; a font without one is taken to be in CP437 order already.
 #include "platform/psf_font.h"
 #include "platform/cp437.h"
+#include "platform/regular_file.h"
 
 #include <cstring>
 #include <map>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -12,8 +14,14 @@ namespace {
 constexpr size_t kMaxFontFile = 4 << 20;
 
 bool read_all(const std::string &path, std::vector<uint8_t> &data) {
-    gzFile f = gzopen(path.c_str(), "rb"); // reads plain files as they are
-    if (!f) return false;
+    // Only a regular file, opened without blocking: a FIFO or a device is no font.
+    int fd = open_regular_file(path);
+    if (fd < 0) return false;
+    gzFile f = gzdopen(fd, "rb"); // reads plain files as they are
+    if (!f) {
+        close(fd);
+        return false;
+    }
     uint8_t buf[8192];
     int n;
     while ((n = gzread(f, buf, sizeof buf)) > 0) {

@@ -220,8 +220,8 @@ bool window_open() {
         return false;
     }
     g_scale = platform_options().scale > 0 ? platform_options().scale : fitting_scale();
-    g_window = SDL_CreateWindow("vemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kFrameW * g_scale, kFrameH * g_scale, 0);
+    g_window = SDL_CreateWindow(platform_title().c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, kFrameW * g_scale, kFrameH * g_scale, 0);
     if (!g_window || !SDL_GetWindowSurface(g_window)) {
         std::fprintf(stderr, "vemo: cannot open the window: %s\n", SDL_GetError());
         window_close();
@@ -234,6 +234,10 @@ bool window_open() {
     machine_set_event_hooks(pump, wait_event);
     window_refresh(true);
     return true;
+}
+
+void window_set_title(const std::string &title) {
+    if (g_window) SDL_SetWindowTitle(g_window, title.c_str());
 }
 
 void window_close() {

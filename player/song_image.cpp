@@ -1,39 +1,45 @@
 #include "player/song_image.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <new>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/regular_file.h"
 #include "player/player_state.h"
 
 namespace vemoplay {
 
 ImageLoad load_song_image(const std::string &path, std::vector<uint8_t> &image) {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return ImageLoad::cannot_open;
+    // Opened without blocking and refused unless it is a regular file: a FIFO, a device or a
+    // directory has nothing to play from, and a FIFO without a writer would never answer.
+    int fd = open_regular_file(path);
+    if (fd < 0) return ImageLoad::cannot_open;
     struct stat st;
-    long size = -1;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (size < 0) {
-        // Not a file that can be measured (a directory, a device): nothing to play from.
-        std::fclose(f);
+    if (fstat(fd, &st) != 0 || st.st_size < 0) {
+        ::close(fd);
         return ImageLoad::cannot_open;
     }
-    if (static_cast<unsigned long>(size) > kMaxImageSize) {
-        std::fclose(f);
+    if (static_cast<unsigned long long>(st.st_size) > kMaxImageSize) {
+        ::close(fd);
         return ImageLoad::no_memory;
     }
+    const size_t size = static_cast<size_t>(st.st_size);
     try {
-        image.assign(static_cast<size_t>(size) + 1, 0);
+        image.assign(size + 1, 0);
     } catch (const std::bad_alloc &) {
-        std::fclose(f);
+        ::close(fd);
         return ImageLoad::no_memory;
     }
-    size_t got = std::fread(image.data(), 1, static_cast<size_t>(size), f);
-    std::fclose(f);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, image.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
     image.resize(got + 1);
     return ImageLoad::ok;
 }

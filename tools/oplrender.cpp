@@ -5,6 +5,7 @@
 //                            (default 3) and prints the throughput
 #include "platform/opl2/opl2.h"
 #include "platform/opl2/opl2_script.h"
+#include "platform/regular_file.h"
 
 #include <chrono>
 #include <cstdio>
@@ -103,8 +104,14 @@ int main(int argc, char **argv) {
     const char *script_path = argv[bench_mode ? 2 : 1];
     Opl2Script script;
     std::string error;
-    if (!opl2_script_load(script_path, script, error)) {
-        std::fprintf(stderr, "oplrender: %s\n", error.c_str());
+    // A script that is not a regular file (a FIFO without a writer) is refused at once.
+    std::string text;
+    if (!read_regular_file(script_path, text, size_t(64) << 20)) {
+        std::fprintf(stderr, "oplrender: cannot open %s\n", script_path);
+        return 1;
+    }
+    if (!opl2_script_parse(text, script, error)) {
+        std::fprintf(stderr, "oplrender: %s: %s\n", script_path, error.c_str());
         return 1;
     }
     if (!bench_mode) return render(script, argv[2]);

@@ -66,7 +66,8 @@ TEST_F(ClearDialog, EachChoiceClearsItsPartAfterYes) {
         fill_song();
         std::string keys;
         for (int i = 1; i < choice; ++i) keys += "down ";
-        queue_keys(keys + (choice % 2 ? "enter y" : "enter Y"));
+        // All asks once more, since the song has unsaved changes.
+        queue_keys(keys + (choice % 2 ? "enter y" : "enter Y") + (choice == 7 ? " y" : ""));
         clear_something();
         expect(wiped[choice], choice);
     }
@@ -88,7 +89,7 @@ TEST_F(ClearDialog, AnyOtherAnswerOrEscClearsNothing) {
 TEST_F(ClearDialog, SelectionWrapsAtBothEnds) {
     // Up from Patterndata selects All; Down from All selects Patterndata again.
     fill_song();
-    queue_keys("up enter y");
+    queue_keys("up enter y y");
     clear_something();
     expect({true, false, false, true, true, true}, 7);
     fill_song();

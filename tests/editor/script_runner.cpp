@@ -103,7 +103,10 @@ int main(int argc, char **argv) {
     std::string run_path = (dir / "run.txt").string();
     std::ofstream(run_path) << run.str();
 
-    std::string cmd = shell_quote(vemo) + " --headless --script " + shell_quote(run_path) + args +
+    // The recovery file of this run goes to a folder of its own, never the user's.
+    std::filesystem::create_directories(dir / "state");
+    std::string cmd = "XDG_STATE_HOME=" + shell_quote((dir / "state").string()) + " " +
+                      shell_quote(vemo) + " --headless --script " + shell_quote(run_path) + args +
                       " > " + shell_quote((dir / "out.txt").string()) + " 2>&1";
     int status = std::system(cmd.c_str());
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

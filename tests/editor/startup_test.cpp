@@ -22,7 +22,10 @@ VemoRun run_vemo(const std::string &script, const std::string &args, const std::
     for (char &c : path)
         if (c == '/' && &c > &path[testing::TempDir().size()]) c = '_';
     std::ofstream(path) << script;
-    std::string cmd = env + " " + VEMO_BIN + " --headless --script " + path + " " + args + " 2>&1";
+    // Its recovery file goes to the temporary folder, never the user's.
+    std::string state = testing::TempDir() + "vemo_state_" + test->name();
+    std::string cmd = "XDG_STATE_HOME=" + state + " " + env + " " + VEMO_BIN +
+                      " --headless --script " + path + " " + args + " 2>&1";
     VemoRun run{-1, {}};
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return run;

@@ -66,6 +66,18 @@ TEST_F(Config, NoFileGivesEmptySettings) {
     EXPECT_EQ(songdir, "");
 }
 
+// A VEMO.cfg that is a FIFO (or any special file) gives no settings at once, and is never
+// replaced by a save of the settings.
+TEST_F(Config, SpecialFileIsNoConfiguration) {
+    ASSERT_EQ(mkfifo((base + "/VEMO.cfg").c_str(), 0600), 0);
+    directories[0] = "stale";
+    readconfig();
+    EXPECT_EQ(directories[0], "");
+    directories[0] = "new";
+    EXPECT_FALSE(writeconfig());
+    EXPECT_EQ(std::filesystem::status(base + "/VEMO.cfg").type(), std::filesystem::file_type::fifo);
+}
+
 TEST_F(Config, WriteGoesToWorkdirAndTakesSettingsIntoUse) {
     directory("elsewhere");
     ASSERT_TRUE(dos_chdir(base + "/elsewhere"));
@@ -90,7 +102,8 @@ TEST_F(Config, WriteKeepsTheNameOfAnExistingFile) {
 
 TEST_F(Config, FailedWriteKeepsTheOldFile) {
     write("VEMO.cfg", "old\r\n");
-    directory("VEMO.cfg.new"); // the file beside cannot be created
+    // Read-only, as a file with DOS's read-only attribute: it is not replaced.
+    std::filesystem::permissions(base + "/VEMO.cfg", std::filesystem::perms::owner_read);
     directories[0] = "new";
     EXPECT_FALSE(writeconfig());
     EXPECT_EQ(read("VEMO.cfg"), "old\r\n");

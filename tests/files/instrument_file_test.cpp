@@ -61,11 +61,12 @@ TEST_F(InstrumentFile, OldLayoutAndShortFiles) {
     EXPECT_EQ(work_instrument[10], 11);
     for (int i = 11; i < 15; ++i) EXPECT_EQ(work_instrument[i], 0);
     EXPECT_EQ(work_name.str(), "ABC");
-    // Below 27 bytes nothing is taken but the cleared list bytes.
+    // Below 27 bytes a file holds no instrument: it is refused and the instrument, its list
+    // start included, stays as it was.
     std::memset(work_instrument, 0x55, inssize);
-    load(std::vector<uint8_t>(26, 9));
+    EXPECT_FALSE(load_instrument_image(std::vector<uint8_t>(26, 9).data(), 26));
     EXPECT_EQ(work_instrument[0], 0x55);
-    EXPECT_EQ(work_instrument[11], 0);
+    EXPECT_EQ(work_instrument[11], 0x55);
 }
 
 TEST_F(InstrumentFile, ListIsStoredFromOneAndLandsBehindTheLastUsedPosition) {
@@ -160,8 +161,14 @@ TEST_F(InstrumentFile, DamagedFilesLeaveAValidState) {
     image.pop_back(); // shorter than its lsize promises
     uint8_t before[256];
     std::memcpy(before, arpeggio, 256);
+    // The instrument keeps its record, name and list.
+    work_instrument[11] = 10;
+    work_instrument[0] = 0x21;
+    work_name.set("Keep me");
     EXPECT_FALSE(load_instrument_image(image.data(), image.size()));
-    EXPECT_EQ(work_instrument[11], 0);
+    EXPECT_EQ(work_instrument[11], 10);
+    EXPECT_EQ(work_instrument[0], 0x21);
+    EXPECT_EQ(work_name.str(), "Keep me");
     EXPECT_EQ(0, std::memcmp(before, arpeggio, 256));
     // Random files of every size up to the largest: nothing outside the data is read (the
     // image is exactly as long as it says), names stay within 16 characters.
@@ -203,3 +210,44 @@ TEST_F(InstrumentFile, SaveInsWritesTheTypedNameAndEscWritesNothing) {
     fs::remove_all(dir);
 }
 } // namespace
+
+// An empty position is an ordinary step ("play the played note") in the middle of a list: the
+// saved list runs on to its end command. Only an empty position with nothing used behind it
+// ends a list without one.
+TEST_F(InstrumentFile, EmptyStepInsideAListIsSavedWithItsTail) {
+    struct Case {
+        const char *what;
+        std::vector<std::array<int, 3>> steps; // position, value, command
+        int start, lsize;
+    };
+    const Case cases[] = {
+        {"12, 0/0, 7, end", {{20, 12, 0}, {21, 0, 0}, {22, 7, 0}, {23, 0, 0xFF}}, 20, 4},
+        {"two empty steps",
+         {{20, 12, 0}, {21, 0, 0}, {22, 0, 0}, {23, 5, 0}, {24, 0, 0xFF}},
+         20,
+         5},
+        {"no end command, nothing behind", {{20, 12, 0}, {21, 7, 0}}, 20, 3},
+        {"jump back over an empty step", {{20, 12, 0}, {21, 0, 0}, {22, 20, 0xFE}}, 20, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_arp();
+        for (const auto &s : c.steps) set(s[0], s[1], s[2]);
+        std::vector<uint8_t> image = save_with_start(c.start);
+        ASSERT_GE(image.size(), 32u);
+        EXPECT_EQ(image[31], c.lsize);
+        // Loaded into an empty table the list is back whole.
+        uint8_t arp[256], cmd[256];
+        std::memcpy(arp, arpeggio, 256);
+        std::memcpy(cmd, acommands, 256);
+        clear_arp();
+        load(image);
+        for (const auto &s : c.steps) {
+            int p = work_instrument[11] + (s[0] - c.start);
+            EXPECT_EQ(acommands[p], cmd[s[0]]) << s[0];
+            if (cmd[s[0]] != 0xFE) {
+                EXPECT_EQ(arpeggio[p], arp[s[0]]) << s[0];
+            }
+        }
+    }
+}

@@ -22,8 +22,8 @@ TEST(LoadCommand, LoadsASongIntoTheTrackerAndReportsFailures) {
                 bad = temp_path("bad.txt");
     std::ofstream(script) << "load " << demo << "\nscreen " << good << "\nload "
                           << temp_path("missing.vm2") << "\nscreen " << bad << "\n";
-    std::string command =
-        std::string(VEMO_BIN) + " --headless --script " + script + " >/dev/null 2>&1";
+    std::string command = "XDG_STATE_HOME=" + testing::TempDir() + " " + std::string(VEMO_BIN) +
+                          " --headless --script " + script + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::vector<std::string> screen = lines_of(good);
@@ -36,5 +36,6 @@ TEST(LoadCommand, LoadsASongIntoTheTrackerAndReportsFailures) {
     screen = lines_of(bad);
     ASSERT_GE(screen.size(), 30u);
     EXPECT_EQ(screen[3].substr(0, 25), "I/O Error! - press a key.");
-    EXPECT_EQ(screen[1].substr(0, 20), "L[@E]ngth          1");
+    // The refused file leaves the song loaded before it.
+    EXPECT_EQ(screen[1].substr(0, 20), "L[@E]ngth          5");
 }

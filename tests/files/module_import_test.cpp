@@ -313,6 +313,7 @@ TEST_F(LoadAmiga, ImportsTheChosenModuleAndSetsTheEditorUp) {
     PRestart = 2;
     Ins_names[1].set("kept");
 
+    keys("y"); // the song has unsaved changes: go on
     choose("groove");
     Load_amiga();
     EXPECT_TRUE(keys_used());
@@ -344,6 +345,7 @@ TEST_F(LoadAmiga, ABadModuleIsReportedAndTheSongStays) {
     song_of_two_patterns();
     savename = "mine.vm2";
     const SongState before = SongState::now();
+    keys("y");
     choose("lower");
     keys("@snap space");
     Load_amiga();
@@ -360,7 +362,7 @@ TEST_F(LoadAmiga, ABadModuleIsReportedAndTheSongStays) {
 TEST_F(LoadAmiga, EscInTheRequesterChangesNothing) {
     song_of_two_patterns();
     const SongState before = SongState::now();
-    keys("enter esc");
+    keys("y enter esc");
     Load_amiga();
     EXPECT_TRUE(keys_used());
     EXPECT_TRUE(SongState::now() == before);

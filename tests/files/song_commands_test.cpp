@@ -124,8 +124,8 @@ TEST_F(SongCommands, PromptOffersTheLastNameAndEscOrEmptyWritesNothing) {
 
 TEST_F(SongCommands, FailedSaveReportsAndKeepsTheOldFile) {
     std::ofstream(base + "/songs/tune.vm2") << "old song";
-    // The file beside it cannot be made: a directory of that name is in the way.
-    directory("songs/tune.vm2.tmp~");
+    // A read-only file (DOS's read-only attribute) is not replaced.
+    std::filesystem::permissions(base + "/songs/tune.vm2", std::filesystem::perms::owner_read);
     type("tune.vm2");
     keys("enter @snap space");
     Save_Song();
@@ -155,21 +155,21 @@ TEST_F(SongCommands, SaveWithLittleMemoryWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(base + "/songs"));
 }
 
-TEST_F(SongCommands, UnknownVersionLeavesAnEmptySong) {
+TEST_F(SongCommands, UnknownVersionLeavesTheSongAsItWas) {
     std::ofstream(base + "/songs/x.vm2", std::ios::binary)
         << "Vemo\x0C" << std::string(3000, '\x01');
     patterns_up_to(3);
     note(2, 0, 0, 5);
-    keys("enter");
+    // The song has unsaved changes: y to go on.
+    keys("y enter");
     type("x.vm2");
     keys("enter @snap space");
     Load_Song();
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(snapshots[0][3].substr(0, 22), "Unknown File Type (12)");
-    EXPECT_EQ(PattCount, 1);
-    EXPECT_NE(patterns[0], nullptr);
-    EXPECT_EQ(patterns[1], nullptr);
-    EXPECT_EQ(savename, "x.VM2");
+    EXPECT_EQ(PattCount, 3);
+    EXPECT_EQ((*patterns[2])[0][0].note, 5);
+    EXPECT_EQ(savename, "");
 }
 
 TEST_F(SongCommands, LoadOtherExtensionSetsSaveName) {
@@ -196,7 +196,7 @@ TEST_F(SongCommands, LoadOtherExtensionSetsSaveName) {
 TEST_F(SongCommands, EscInRequesterChangesNothing) {
     patterns_up_to(2);
     note(1, 0, 0, 40);
-    keys("enter esc");
+    keys("y enter esc");
     Load_Song();
     EXPECT_EQ(PattCount, 2);
     EXPECT_EQ(songdir, base + "/songs");

@@ -20,13 +20,15 @@ std::vector<uint8_t> image_of_song() {
     return image;
 }
 
-// Reads a whole file image as the load command does: identifier and version, then the reader.
+// Reads a whole file image as the load command does: identifier and version, then the reader
+// into a song held apart, which then becomes the song.
 SongLoadStatus read_image(const std::vector<uint8_t> &f) {
-    for (int n = 0; n < kMaxPatterns; ++n) free_pattern(n);
-    PattCount = 0;
     std::string bytes(f.begin(), f.end());
     std::istringstream in(bytes.size() >= 5 ? bytes.substr(5) : std::string());
-    return load_version_9(in);
+    SongData song;
+    clear_song_data(song);
+    SongLoadStatus status = read_version_9(in, song);
+    return status == SongLoadStatus::ok ? take_song(song) : status;
 }
 
 uint8_t track_no(const std::vector<uint8_t> &image, int p, int c) {
@@ -232,8 +234,7 @@ TEST_F(SongFile, ReadsAFixtureBuiltFromTheLayout) {
     EXPECT_EQ(patterns[2], nullptr);
 }
 
-// Damaged files are refused whole: nothing of the song model changes and no pattern is
-// allocated (the load command then gives the empty song its pattern 0).
+// Damaged files are refused whole: nothing of the song in memory changes.
 TEST_F(SongFile, RefusesDamagedFilesAndChangesNothing) {
     struct Case {
         const char *what;
@@ -250,7 +251,6 @@ TEST_F(SongFile, RefusesDamagedFilesAndChangesNothing) {
         {"pattern count FFFFh", [](std::vector<uint8_t> &f) { put16(f, 1094, 0xFFFF); }},
         {"track number past the pool", [](std::vector<uint8_t> &f) { f[1612 + 4] = 3; }},
         {"track number 255", [](std::vector<uint8_t> &f) { f[1612 + 4] = 255; }},
-        {"note past B-7", [](std::vector<uint8_t> &f) { put_track_cell(f, 2, 9, 97 * 2, 0, 0); }},
     };
     for (const Case &c : cases) {
         fresh_song();
@@ -262,8 +262,8 @@ TEST_F(SongFile, RefusesDamagedFilesAndChangesNothing) {
         f[1096] = 9; // PLength
         c.damage(f);
         EXPECT_EQ(read_image(f), SongLoadStatus::io_error) << c.what;
-        EXPECT_EQ(PattCount, 0) << c.what;
-        EXPECT_EQ(patterns[0], nullptr) << c.what;
+        EXPECT_EQ(PattCount, 1) << c.what;
+        EXPECT_NE(patterns[0], nullptr) << c.what;
         EXPECT_EQ(Instrument[1][0], i1[0]) << c.what;
         EXPECT_EQ(PatternList[0], 0) << c.what;
         EXPECT_EQ(PLength, 1) << c.what;
@@ -274,6 +274,15 @@ TEST_F(SongFile, RefusesDamagedFilesAndChangesNothing) {
     f[1612 + 1] = 2;
     f.resize(f.size() + 50, 0xEE);
     EXPECT_EQ(read_image(f), SongLoadStatus::ok);
+    // Notes past B-7 up to 127 are what the writer stores: they load as they are.
+    fresh_song();
+    f = fixture(2);
+    f[1612 + 1] = 2;
+    put_track_cell(f, 2, 9, 97 * 2, 0, 0);
+    put_track_cell(f, 2, 10, 127 * 2, 0, 0);
+    EXPECT_EQ(read_image(f), SongLoadStatus::ok);
+    EXPECT_EQ((*patterns[0])[9][1].note, 97);
+    EXPECT_EQ((*patterns[0])[10][1].note, 127);
 }
 
 TEST_F(SongFile, MemoryShortages) {
@@ -285,15 +294,19 @@ TEST_F(SongFile, MemoryShortages) {
     PattCount = 0;
     EXPECT_EQ(read_image(f), SongLoadStatus::not_enough_memory);
     EXPECT_EQ(PattCount, 0);
-    // Room for the buffer but not for 64 pattern blocks: the patterns read so far stay.
-    heap_set_budget(70000);
+    // Room for the buffer but not for 64 pattern blocks: the song in memory stays whole.
+    heap_set_budget(75000);
     for (auto &p : patterns) p = nullptr;
     PattCount = 0;
+    ASSERT_TRUE(New_pattern());
+    ASSERT_TRUE(New_pattern());
+    (*patterns[1])[3][3].note = 40;
+    const int64_t free_before = heap_memavail();
     EXPECT_EQ(read_image(f), SongLoadStatus::out_of_memory);
-    EXPECT_GT(PattCount, 0);
-    EXPECT_LT(PattCount, 64);
-    for (int n = 0; n < PattCount; ++n) EXPECT_NE(patterns[n], nullptr);
-    EXPECT_EQ(patterns[PattCount], nullptr);
+    EXPECT_EQ(PattCount, 2);
+    EXPECT_EQ((*patterns[1])[3][3].note, 40);
+    EXPECT_EQ(patterns[2], nullptr);
+    EXPECT_EQ(heap_memavail(), free_before);
 }
 
 // Random damage anywhere: the reader either takes the file whole or refuses it whole, and what
@@ -318,7 +331,7 @@ TEST_F(SongFile, RandomlyDamagedFilesGiveAValidSongOrNone) {
         SongLoadStatus status = read_image(f);
         ASSERT_TRUE(status == SongLoadStatus::ok || status == SongLoadStatus::io_error);
         if (status != SongLoadStatus::ok) {
-            EXPECT_EQ(PattCount, 0);
+            EXPECT_EQ(PattCount, 1);
             continue;
         }
         ++taken;
@@ -326,7 +339,7 @@ TEST_F(SongFile, RandomlyDamagedFilesGiveAValidSongOrNone) {
         ASSERT_LE(PattCount, 64);
         for (int p = 0; p < PattCount; ++p)
             for (int row = 0; row < 64; ++row)
-                for (int c = 0; c < 9; ++c) ASSERT_LE((*patterns[p])[row][c].note, 96);
+                for (int c = 0; c < 9; ++c) ASSERT_LE((*patterns[p])[row][c].note, 127);
     }
     EXPECT_GT(taken, 20);
 }

@@ -154,7 +154,7 @@ TEST_F(SongVersions, Version7LengthIsExact) {
     EXPECT_EQ(PattCount, 3);
     f.pop_back();
     EXPECT_EQ(load(f).status, SongLoadStatus::io_error);
-    EXPECT_EQ(PattCount, 1);
+    EXPECT_EQ(PattCount, 3); // the song loaded before stays
 }
 
 TEST_F(SongVersions, Version8IsVersion9WithoutTheVoiceMask) {
@@ -198,36 +198,72 @@ TEST_F(SongVersions, Version8NeedsTheLoaderBuffer) {
     EXPECT_EQ(PattCount, 1);
 }
 
-TEST_F(SongVersions, NoteBeyondB7AfterShiftIsRefused) {
+// A shifted note of 97..127 is kept as it is: the engine plays it as no note and the screen
+// draws it clamped. Only a note past 127 cannot be carried and is cleared.
+TEST_F(SongVersions, NotesBeyondB7AfterTheShiftAreKept) {
     std::vector<uint8_t> f = old_file(1, 1, 0);
-    put_cell(f, 1, 0, 3, 3, {80, 1, 0, 0, 0}); // 80 + 24 = 104
-    EXPECT_EQ(load(f).status, SongLoadStatus::io_error);
-    EXPECT_EQ(PattCount, 1);
-    EXPECT_EQ(work_pattern[3][3].note, 0);
+    put_cell(f, 1, 0, 3, 3, {80, 1, 0, 0, 0});  // 80 + 24 = 104
+    put_cell(f, 1, 0, 4, 3, {103, 1, 0, 0, 0}); // 127
+    put_cell(f, 1, 0, 5, 3, {110, 1, 0, 0, 0}); // 134: too high for any song
+    SongLoadResult r = load(f);
+    EXPECT_EQ(r.status, SongLoadStatus::ok);
+    EXPECT_EQ(work_pattern[3][3].note, 104);
+    EXPECT_EQ(work_pattern[4][3].note, 127);
+    EXPECT_EQ(work_pattern[5][3].note, 0);
+    EXPECT_EQ(work_pattern[5][3].ins, 1);
+    EXPECT_EQ(r.cleared_cells, 1);
 }
 
-// The raw cells of versions 1 to 6 hold whole bytes: a cell the editor could never have made
-// is refused like a note past B-7.
-TEST_F(SongVersions, RawCellOutOfRangeIsRefused) {
-    const data_type cells[] = {
-        {1, 32, 0, 0, 0}, {1, 1, 16, 0, 0}, {0, 0, 0, 63, 0}, {0, 0, 0, 0, 240}};
+// The raw cells of versions 1 to 6 hold whole bytes: a field the song's cells cannot carry
+// (only in a damaged file) becomes 0, the rest of the cell and of the song loads, and the
+// load counts the cells it cleared.
+TEST_F(SongVersions, RawCellOutOfRangeIsCleared) {
+    struct Case {
+        data_type cell, want;
+    };
+    const Case cases[] = {
+        {{1, 32, 3, 4, 5}, {1, 0, 3, 4, 5}},        {{1, 1, 16, 0, 0}, {1, 1, 0, 0, 0}},
+        {{0, 0, 0, 63, 2}, {0, 0, 0, 0, 2}},        {{0, 0, 0, 0, 240}, {0, 0, 0, 0, 0}},
+        {{0, 255, 255, 255, 255}, {0, 0, 0, 0, 0}},
+    };
     for (int v = 1; v <= 6; ++v)
-        for (const data_type &c : cells) {
-            SCOPED_TRACE(testing::Message()
-                         << "version " << v << " ins " << int(c.ins) << " effect " << int(c.effect)
-                         << " p1 " << int(c.p1) << " p2 " << int(c.p2));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "version " << v << " ins " << int(c.cell.ins)
+                                            << " effect " << int(c.cell.effect) << " p1 "
+                                            << int(c.cell.p1) << " p2 " << int(c.cell.p2));
             reset();
             std::vector<uint8_t> f = old_file(v, 2, 0);
-            put_cell(f, v, 1, 63, 8, c);
-            EXPECT_EQ(load(f).status, SongLoadStatus::io_error);
-            EXPECT_EQ(PattCount, 1);
-            EXPECT_EQ(work_pattern[63][8].ins, 0);
+            put_cell(f, v, 1, 63, 8, c.cell);
+            put_cell(f, v, 1, 62, 8, {13, 2, 0, 0, 0});
+            SongLoadResult r = load(f);
+            EXPECT_EQ(r.status, SongLoadStatus::ok);
+            EXPECT_EQ(r.cleared_cells, 1);
+            ASSERT_EQ(PattCount, 2);
+            data_type got = (*patterns[1])[63][8];
+            data_type want = c.want;
+            if (want.note != 0)
+                want.note = static_cast<uint8_t>(want.note + (v <= 2 ? 24 : v <= 5 ? 12 : 0));
+            EXPECT_EQ(0, std::memcmp(&got, &want, sizeof got));
+            EXPECT_NE((*patterns[1])[62][8].note, 0);
         }
-    // The largest values the editor makes load.
+    // The largest values the editor makes load untouched.
     std::vector<uint8_t> f = old_file(6, 1, 0);
     put_cell(f, 6, 0, 0, 0, {96, 31, 15, 15, 15});
-    EXPECT_EQ(load(f).status, SongLoadStatus::ok);
+    SongLoadResult r = load(f);
+    EXPECT_EQ(r.status, SongLoadStatus::ok);
+    EXPECT_EQ(r.cleared_cells, 0);
     EXPECT_EQ(work_pattern[0][0].ins, 31);
+}
+
+// A stored timer rate becomes the tempo computed in 16 bits, as on the PC: 6600 calls per
+// second give (66000 mod 65536) div 4 = 116.
+TEST_F(SongVersions, RateToTempoIsComputedIn16Bits) {
+    const int cases[][2] = {{50, 125}, {100, 250}, {6600, 116}, {26215, 50}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c[0]);
+        ASSERT_EQ(load(old_file(4, 1, static_cast<uint16_t>(c[0]))).status, SongLoadStatus::ok);
+        EXPECT_EQ(Current_BPM, c[1]);
+    }
 }
 
 // Every version, cut short at many lengths and with bytes changed at random: the load never
@@ -274,7 +310,7 @@ TEST_F(SongVersions, DamagedFilesLeaveAValidSong) {
                 ASSERT_EQ(patterns[t] != nullptr, t < PattCount) << "slot " << t;
                 if (t >= PattCount) continue;
                 for (int row = 0; row < 64; ++row)
-                    for (int ch = 0; ch < 9; ++ch) ASSERT_LE((*patterns[t])[row][ch].note, 96);
+                    for (int ch = 0; ch < 9; ++ch) ASSERT_LE((*patterns[t])[row][ch].note, 127);
             }
             // Only the pattern blocks stay allocated.
             EXPECT_EQ(heap_memavail(), free_before - 2880 * (PattCount - 1));

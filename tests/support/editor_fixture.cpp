@@ -13,6 +13,7 @@
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
+#include "files/song_changes.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
@@ -62,6 +63,8 @@ void Editor::reset(int64_t heap) {
     Current_BPM = 125;
     playback.time = {};
     TextAttr = 0x07;
+    // A fresh editor holds nothing unsaved.
+    song_changes_saved();
     show_top();
     show_page(0);
 }
