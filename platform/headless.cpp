@@ -1,9 +1,9 @@
 // The headless driver: runs the program without window and audio device on the virtual clock,
 // driven by a script. Script lines run only at input poll points (a key query with nothing
 // waiting, a wait for an interrupt), one line per poll, so each line sees the state after the
-// program handled the keys before it. A `wait` line keeps returning to the program, moving
-// machine time to the next timer tick each time, until its time has passed. When the script
-// ends, the program ends through its exit chain.
+// program handled the keys before it; the keys of a `key` or `type` line come one per poll. A
+// `wait` line keeps returning to the program, moving machine time to the next timer tick each time,
+// until its time has passed. When the script ends, the program ends through its exit chain.
 #include "platform/chip_port.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
@@ -150,6 +150,20 @@ void run_line(const Line &line) {
     }
 }
 
+// A `key` line with several keys and a `type` line with several characters become one line
+// per key: each key then reaches the program at its own poll point, after the program has
+// handled the one before (a note key is read together with its scan code, so the next key
+// must not come before the note is entered).
+void add_line(const Line &line) {
+    if (line.command == "key") {
+        for (const std::string &k : words(line.args)) g_lines.push_back({line.number, "key", k});
+    } else if (line.command == "type" && line.args.size() > 1) {
+        for (char c : line.args) g_lines.push_back({line.number, "type", std::string(1, c)});
+    } else {
+        g_lines.push_back(line);
+    }
+}
+
 // One script step at an input poll point.
 bool headless_step() {
     if (g_waiting) {
@@ -199,7 +213,7 @@ bool headless_load_script(const std::string &path) {
                 std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, message.c_str());
                 std::exit(2);
             }
-            g_lines.push_back(line);
+            add_line(line);
         }
     }
     // Without a script (a test program that starts the platform itself) the input poll points
