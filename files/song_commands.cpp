@@ -3,6 +3,7 @@
 #include "files/song_commands.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/song_model.h"
@@ -96,6 +97,20 @@ void Load_Song() {
         SongLoadResult result = load_song_file(file);
         if (result.status != SongLoadStatus::ok) report(song_load_message(result), false);
     }
+    TextColor(7);
+    TextBackground(0);
+    editor_hooks.position_cursor();
+    back_to_workdir();
+}
+
+void Load_Song_Named(const std::string &path) {
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::absolute(path, ec);
+    if (ec) file = path;
+    std::filesystem::path dir = file.parent_path();
+    if (std::filesystem::is_directory(dir, ec)) songdir = dir.string();
+    SongLoadResult result = load_song_file(file.string());
+    if (result.status != SongLoadStatus::ok) report(song_load_message(result), false);
     TextColor(7);
     TextBackground(0);
     editor_hooks.position_cursor();

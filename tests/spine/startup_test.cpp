@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"no_chip_lower_o", "-o", "VEMO_CHIP=none", false},
                     StartCase{"no_chip_upper_o", "-O", "VEMO_CHIP=none", false},
                     StartCase{"no_chip_o_second", "x -o", "VEMO_CHIP=none", true},
-                    StartCase{"no_chip_other_arg", "-x", "VEMO_CHIP=none", true},
+                    StartCase{"no_chip_other_arg", "tune.vm2", "VEMO_CHIP=none", true},
                     StartCase{"chip_none_option", "--chip none", "", true}),
     [](const auto &info) { return std::string(info.param.name); });
 } // namespace
