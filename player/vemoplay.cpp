@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/version.h"
 #include "player/exit_codes.h"
 #include "player/live_playback.h"
 #include "player/player_engine.h"
@@ -20,6 +21,7 @@ using namespace vemoplay;
 
 namespace {
 struct Options {
+    bool help = false, version = false;
     std::string file;
     RenderOptions render;
     int audio_rate = 48000;
@@ -33,6 +35,38 @@ void say(const char *text) {
 
 void usage() {
     say("Usage: vemoplay <filename>\r\n");
+}
+
+// The usage with every option (--help, and after a bad option).
+void full_usage() {
+    say("Usage: vemoplay <filename>\n"
+        "       vemoplay [OPTION]... <filename>\n"
+        "Plays a song file of vemo until a key other than + or - is pressed: + and - change\n"
+        "the volume, Ctrl-C stops too. With --wav or --trace it renders the song instead.\n"
+        "\n"
+        "  --wav FILE          render the sound to FILE: 16-bit mono WAV, or FLAC when FILE\n"
+        "                      ends in .flac\n"
+        "  --trace FILE        render the chip writes to FILE, one \"TICK RR VV\" line each\n"
+        "  --seconds S         render S seconds\n"
+        "  --loops N           render until the order list has gone round N times\n"
+        "                      (default, without --seconds: once round, an hour at most)\n"
+        "  --rate HZ           the sound file's rate, 8000..192000 (default 48000)\n"
+        "  --no-progress       no progress bar on standard error\n"
+        "  --audio-rate HZ     playing: the audio device's rate (default 48000)\n"
+        "  --audio-frames N    playing: the audio device's buffer (default 512 frames)\n"
+        "  --help              print this text and exit\n"
+        "  --version           print the version and exit\n"
+        "  --                  what follows is the file name, even when it starts with --\n"
+        "\n"
+        "The file name is everything after the options, its words joined by blanks.\n"
+        "VEMO_CHIP=none: a machine without a chip. More: docs/vemoplay.md.\n");
+}
+
+bool known_option(const std::string &a) {
+    for (const char *o : {"--wav", "--trace", "--seconds", "--loops", "--rate", "--audio-rate",
+                          "--audio-frames", "--no-progress", "--help", "--version"})
+        if (a == o) return true;
+    return false;
 }
 
 bool number(const char *text, double &out) {
@@ -79,8 +113,16 @@ bool parse(int argc, char **argv, Options &o) {
             ++i;
         } else if (a == "--no-progress") {
             o.render.progress = false;
+        } else if (a == "--help") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else {
-            std::fprintf(stderr, "vemoplay: bad option %s (see docs/vemoplay.md)\n", a.c_str());
+            if (known_option(a))
+                std::fprintf(stderr, "vemoplay: %s: its value is missing or not valid\n",
+                             a.c_str());
+            else
+                std::fprintf(stderr, "vemoplay: unknown option %s\n", a.c_str());
             return false;
         }
     }
@@ -135,8 +177,16 @@ int main(int argc, char **argv) {
     terminal_catch_signals();
     Options o;
     if (!parse(argc, argv, o)) {
-        usage();
+        full_usage();
         return kExitUsage;
+    }
+    if (o.help) {
+        full_usage();
+        return kExitOk;
+    }
+    if (o.version) {
+        say((std::string("vemoplay ") + kVersion + "\n").c_str());
+        return kExitOk;
     }
     if (o.file.empty()) {
         usage();

@@ -126,7 +126,6 @@ TEST(Vemoplay, MessagesAndExitCodesOfTheErrorEnds) {
     };
     const Case cases[] = {
         {{}, {}, "Usage: vemoplay <filename>\r\n", 1},
-        {{"--frobnicate", "x.vm2"}, {}, "Usage: vemoplay <filename>\r\n", 1},
         {{"no such.vm2"}, {}, "\aError! Can't find the file 'no such.vm2'\r\n", 2},
         {{"no", "such.vm2"}, {}, "\aError! Can't find the file 'no such.vm2'\r\n", 2},
         {{"/"}, {}, "\aError! Can't find the file '/'\r\n", 2},
@@ -140,6 +139,32 @@ TEST(Vemoplay, MessagesAndExitCodesOfTheErrorEnds) {
     }
     EXPECT_EQ(run({"--wav", "/no/such/dir/x.wav", demo()}).code, 5);
     EXPECT_EQ(run({"--trace", "/no/such/dir/x.txt", demo()}).code, 5);
+}
+
+// --help and --version print and end with 0; an unknown option is named on standard error,
+// then the usage with every option follows, and nothing plays (exit code 1).
+TEST(Vemoplay, HelpVersionAndUnknownOptions) {
+    const char *options[] = {"--wav FILE", "--trace FILE",  "--seconds S",     "--loops N",
+                             "--rate HZ",  "--no-progress", "--audio-rate HZ", "--audio-frames N",
+                             "--help",     "--version"};
+    Outcome help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vemoplay <filename>\n", 0), 0u) << help.out;
+    for (const char *o : options) EXPECT_NE(help.out.find(o), std::string::npos) << o;
+    EXPECT_EQ(help.err, "");
+
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "vemoplay 1.0\n");
+
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--frobnicate", "x.vm2"}, {demo(), "--help-me"}}) {
+        Outcome bad = run(args);
+        const std::string &option = args[0] == "--frobnicate" ? args[0] : args[1];
+        EXPECT_EQ(bad.code, 1) << option;
+        EXPECT_EQ(bad.err, "vemoplay: unknown option " + option + "\n");
+        EXPECT_EQ(bad.out, help.out) << option;
+    }
 }
 
 // The file is opened for reading only: a read-only song plays.
