@@ -2,6 +2,7 @@
 #include "platform/picture_scale.h"
 
 #include <algorithm>
+#include <vector>
 
 ScaleAxis scale_axis(int source_size, int num, int den) {
     ScaleAxis a;
@@ -63,33 +64,52 @@ void scale_axis_range(const ScaleAxis &axis, int s0, int s1, int &o0, int &o1) {
     if (o1 < o0) o1 = o0;
 }
 
+namespace {
+// Red and blue are summed side by side in one word: a channel times a weight stays below
+// 65536, and so does a sum whose weights add up to 256.
+uint32_t blend(const ScaleAxis::Tap *taps, int n, const uint32_t *pixels, int stride) {
+    uint32_t rb = 0x00800080, g = 0x00008000;
+    for (int i = 0; i < n; ++i) {
+        uint32_t w = taps[i].weight, c = pixels[static_cast<int64_t>(taps[i].source) * stride];
+        rb += (c & 0x00FF00FF) * w;
+        g += (c & 0x0000FF00) * w;
+    }
+    return 0xFF000000u | ((rb >> 8) & 0x00FF00FF) | ((g >> 8) & 0x0000FF00);
+}
+} // namespace
+
 void scale_sharp(const uint32_t *source, int source_w, const ScaleAxis &x_axis,
                  const ScaleAxis &y_axis, int x0, int y0, int x1, int y1, uint32_t *out,
                  int out_pitch) {
     x0 = std::max(x0, 0), y0 = std::max(y0, 0);
     x1 = std::min(x1, x_axis.output_size), y1 = std::min(y1, y_axis.output_size);
-    for (int y = y0; y < y1; ++y) {
-        const ScaleAxis::Tap *ty = &y_axis.taps[y_axis.start[y]];
-        int ny = static_cast<int>(y_axis.start[y + 1] - y_axis.start[y]);
-        uint32_t *row = out + static_cast<int64_t>(y - y0) * out_pitch;
+    if (x0 >= x1 || y0 >= y1) return;
+    // First across: every source row the output rows reach, scaled to output columns x0..x1.
+    int w = x1 - x0;
+    int first_row = y_axis.taps[y_axis.start[y0]].source;
+    int last_row = y_axis.taps[y_axis.start[y1] - 1].source;
+    std::vector<uint32_t> across(static_cast<size_t>(last_row - first_row + 1) * w);
+    for (int sy = first_row; sy <= last_row; ++sy) {
+        const uint32_t *src = source + static_cast<int64_t>(sy) * source_w;
+        uint32_t *dst = &across[static_cast<size_t>(sy - first_row) * w];
         for (int x = x0; x < x1; ++x) {
-            const ScaleAxis::Tap *tx = &x_axis.taps[x_axis.start[x]];
-            int nx = static_cast<int>(x_axis.start[x + 1] - x_axis.start[x]);
-            if (nx == 1 && ny == 1) {
-                row[x - x0] = source[static_cast<int64_t>(ty[0].source) * source_w + tx[0].source];
-                continue;
-            }
-            uint32_t r = 32768, g = 32768, b = 32768;
-            for (int j = 0; j < ny; ++j) {
-                const uint32_t *src = source + static_cast<int64_t>(ty[j].source) * source_w;
-                for (int i = 0; i < nx; ++i) {
-                    uint32_t w = uint32_t(tx[i].weight) * ty[j].weight, c = src[tx[i].source];
-                    r += ((c >> 16) & 0xFF) * w;
-                    g += ((c >> 8) & 0xFF) * w;
-                    b += (c & 0xFF) * w;
-                }
-            }
-            row[x - x0] = 0xFF000000u | (r >> 16) << 16 | (g >> 16) << 8 | (b >> 16);
+            const ScaleAxis::Tap *t = &x_axis.taps[x_axis.start[x]];
+            int n = static_cast<int>(x_axis.start[x + 1] - x_axis.start[x]);
+            dst[x - x0] = n == 1 ? src[t[0].source] : blend(t, n, src, 1);
         }
+    }
+    // Then down: each output row from the rows it covers.
+    std::vector<ScaleAxis::Tap> local;
+    for (int y = y0; y < y1; ++y) {
+        const ScaleAxis::Tap *t = &y_axis.taps[y_axis.start[y]];
+        int n = static_cast<int>(y_axis.start[y + 1] - y_axis.start[y]);
+        uint32_t *row = out + static_cast<int64_t>(y - y0) * out_pitch;
+        if (n == 1) {
+            std::copy_n(&across[static_cast<size_t>(t[0].source - first_row) * w], w, row);
+            continue;
+        }
+        local.assign(t, t + n);
+        for (ScaleAxis::Tap &tap : local) tap.source -= first_row;
+        for (int x = 0; x < w; ++x) row[x] = blend(local.data(), n, &across[x], w);
     }
 }
