@@ -170,6 +170,7 @@ void wait_event(int timeout_ms) {
 
 [[noreturn]] void cannot_open(const std::string &reason) {
     std::fprintf(stderr, "vemo: cannot open a window: %s\n", reason.c_str());
+    SDL_Quit();
     std::exit(1);
 }
 } // namespace

@@ -117,9 +117,14 @@ TEST(CommandLine, NoDisplayEndsWithAMessage) {
              std::to_string(n),
          "the X display \":" + std::to_string(n) + "\" cannot be reached"},
     };
+    // With DISPLAY set, libdbus (through SDL's video start) keeps a buffer of its session bus
+    // search to the end; a sanitizer build would report it after the message.
+    std::string suppressions = testing::TempDir() + "vemo_cli_lsan.txt";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     for (const Case &c : cases) {
         // The time limit only keeps a broken build from hanging the test run.
-        VemoRun r = run("", c.env + " timeout 120");
+        VemoRun r = run("", c.env + " LSAN_OPTIONS=suppressions=" + suppressions +
+                                ":print_suppressions=0 timeout 120");
         EXPECT_EQ(r.code, 1) << c.env << "\n" << r.err;
         EXPECT_EQ(r.err.rfind("vemo: cannot open a window: " + c.reason, 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
