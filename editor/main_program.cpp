@@ -2,8 +2,10 @@
 #include "editor/main_program.h"
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
+#include "editor/command_line.h"
 #include "editor/install_hooks.h"
 #include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
@@ -24,6 +26,7 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
+#include "platform/version.h"
 #include "platform/vga.h"
 #include "screen/text_mode.h"
 #include "screen/title_page.h"
@@ -55,7 +58,7 @@ void farewell_banner() {
     WriteLn("VEMO - the Velvet Modul OPL2 tracker");
     WriteLn("nine FM voices on the YM3812");
     WriteLn();
-    WriteLn("Version 1.0 for present-day machines");
+    WriteLn(std::string("Version ") + kVersion + " for present-day machines");
     WriteLn("Thanks for tracking. Bye!");
 }
 
@@ -191,7 +194,25 @@ int vemo_main(int argc, char **argv) {
     PlatformOptions options;
     bool ok = true;
     std::vector<std::string> args = platform_parse_args(argc, argv, options, ok);
-    if (!ok) return 2;
+    if (!ok) {
+        print_usage(stderr);
+        return 1;
+    }
+    CommandLine command_line;
+    switch (parse_command_line(args, command_line)) {
+    case CommandLineResult::run:
+        break;
+    case CommandLineResult::exit_ok:
+        return 0;
+    case CommandLineResult::exit_usage:
+        return 1;
+    }
+    // The song file is named from the directory the tracker was started in.
+    if (!command_line.song.empty()) {
+        std::error_code ec;
+        std::filesystem::path song = std::filesystem::absolute(command_line.song, ec);
+        if (!ec) command_line.song = song.string();
+    }
     install_editor_hooks();
     register_song_load_command();
     if (!platform_start(options)) return 1;
@@ -199,7 +220,7 @@ int vemo_main(int argc, char **argv) {
     CheckBreak(false);
     bios_set_video_mode(3);
 
-    override = !args.empty() && (args[0] == "-O" || args[0] == "-o");
+    override = command_line.override;
 
     if (!TestAdlib() && !override) {
         no_chip_message();
@@ -266,6 +287,12 @@ int vemo_main(int argc, char **argv) {
     color(17, 1);
 
     offer_recovery();
+    if (!command_line.song.empty() && Load_Song_Named(command_line.song)) {
+        Order = 0;
+        show_order();
+        position_cursor();
+    }
+
     main_loop();
     machine_halt(0);
 }

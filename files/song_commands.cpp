@@ -3,6 +3,7 @@
 #include "files/song_commands.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/song_model.h"
@@ -112,6 +113,20 @@ bool confirm_unsaved() {
     return answer == 'y' || answer == 'Y';
 }
 
+namespace {
+// Loads the chosen file into the song and reports what went wrong or was cleared.
+bool load_and_report(const std::string &file) {
+    SongLoadResult result = load_song_file(file);
+    bool loaded = result.status == SongLoadStatus::ok;
+    if (loaded) recovery_remove();
+    if (!loaded)
+        report(song_load_message(result), false);
+    else if (result.cleared_cells > 0)
+        report(kDamagedCellsMessage, false);
+    return loaded;
+}
+} // namespace
+
 bool Load_Song() {
     if (!confirm_unsaved()) return false;
     checksongdir();
@@ -120,14 +135,23 @@ bool Load_Song() {
     if (FileRequest("*.vm*", file, true)) {
         // The directory the user picked the file in is where songs are looked for next time.
         songdir = dos_getcwd();
-        SongLoadResult result = load_song_file(file);
-        loaded = result.status == SongLoadStatus::ok;
-        if (loaded) recovery_remove();
-        if (!loaded)
-            report(song_load_message(result), false);
-        else if (result.cleared_cells > 0)
-            report(kDamagedCellsMessage, false);
+        loaded = load_and_report(file);
     }
+    TextColor(7);
+    TextBackground(0);
+    editor_hooks.position_cursor();
+    back_to_workdir();
+    return loaded;
+}
+
+bool Load_Song_Named(const std::string &path) {
+    if (!confirm_unsaved()) return false;
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::absolute(path, ec);
+    if (ec) file = path;
+    std::filesystem::path dir = file.parent_path();
+    if (std::filesystem::is_directory(dir, ec)) songdir = dir.string();
+    bool loaded = load_and_report(file.string());
     TextColor(7);
     TextBackground(0);
     editor_hooks.position_cursor();

@@ -10,6 +10,11 @@ extern std::string savename;
 void Save_Song();
 // True when a song file replaced the song in memory.
 bool Load_Song();
+// Loads the song file `path` (taken from the start-up directory) as Load_Song loads the file
+// the user picked: it asks first while the song has unsaved changes, its directory becomes the
+// song directory, and a file that cannot be loaded shows its message on the message row,
+// waits for a key and leaves the song as it was. True when the file replaced the song.
+bool Load_Song_Named(const std::string &path);
 // While the song has unsaved changes, asks on the message row whether to go on and lose them;
 // true for y (or when there is nothing to lose).
 bool confirm_unsaved();

@@ -20,6 +20,8 @@ bool g_started = false;
 bool platform_start_devices(const PlatformOptions &options) {
     g_started = true;
     if (options.headless) return headless_load_script(options.script);
+    // Without a display there is nothing to show: say so before anything else starts.
+    window_check_display();
     // The window needs the console font for its glyphs: without it there is nothing to show.
     std::string path = options.font.empty() ? kDefaultFontPath : options.font;
     static uint8_t glyphs[256 * 16];

@@ -1,9 +1,9 @@
 // The headless driver: runs the program without window and audio device on the virtual clock,
 // driven by a script. Script lines run only at input poll points (a key query with nothing
 // waiting, a wait for an interrupt), one line per poll, so each line sees the state after the
-// program handled the keys before it. A `wait` line keeps returning to the program, moving
-// machine time to the next timer tick each time, until its time has passed. When the script
-// ends, the program ends through its exit chain.
+// program handled the keys before it; the keys of a `key` or `type` line come one per poll. A
+// `wait` line keeps returning to the program, moving machine time to the next timer tick each time,
+// until its time has passed. When the script ends, the program ends through its exit chain.
 #include "platform/chip_port.h"
 #include "platform/headless_script.h"
 #include "platform/machine.h"
@@ -83,6 +83,20 @@ void run_line(const ScriptLine &line) {
     }
 }
 
+// A `key` line with several keys and a `type` line with several characters become one line
+// per key, so that each key comes at its own poll point, after the program has handled the
+// one before it (a note entered, then the cursor moved).
+void add_line(const ScriptLine &line) {
+    if (line.command == "key") {
+        std::istringstream words(line.args);
+        for (std::string k; words >> k;) g_lines.push_back({line.number, "key", k});
+    } else if (line.command == "type" && line.args.size() > 1) {
+        for (char c : line.args) g_lines.push_back({line.number, "type", std::string(1, c)});
+    } else {
+        g_lines.push_back(line);
+    }
+}
+
 // One script step at an input poll point.
 bool headless_step() {
     if (g_waiting) {
@@ -114,10 +128,12 @@ bool headless_load_script(const std::string &path) {
         std::istringstream in(content);
         int bad_line = 0;
         std::string message;
-        if (!script_read_lines(in, g_lines, bad_line, message)) {
+        std::vector<ScriptLine> lines;
+        if (!script_read_lines(in, lines, bad_line, message)) {
             std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), bad_line, message.c_str());
             std::exit(2);
         }
+        for (const ScriptLine &line : lines) add_line(line);
     }
     // Without a script (a test program that starts the platform itself) the input poll points
     // wait for the next interrupt, as live ones do, on the virtual clock.

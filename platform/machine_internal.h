@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/window_layout.h"
+
 // --- clock (machine_clock.cpp) --------------------------------------------------------------
 void clock_reset(bool virtual_clock);
 // One bus access: +1 µs of machine time; live, keeps machine time within ~1 ms of the wall.
@@ -107,11 +109,31 @@ void console_reset();
 // the window (a missing font or a bad script ends the process with its message).
 bool platform_start_devices(const struct PlatformOptions &options);
 
-// --- the window (window.cpp) and the headless driver (headless.cpp) -------------------------
+// --- the window (window.cpp, video_driver.cpp) and the headless driver (headless.cpp) -------
+// Opens SDL's video system on a driver that reaches a display (never one that draws into
+// memory unless SDL_VIDEODRIVER names it); false with the reason when there is none.
+bool video_open(std::string &reason);
+void video_close();
+// Live start: ends the program with "vemo: cannot open a window: REASON" and exit code 1 when
+// no window can be opened.
+void window_check_display();
 bool window_open();
 void window_close();
 void window_set_title(const std::string &title);
 void window_refresh(bool force);
+// Handles the window's waiting events now (tests of the window).
+void window_process_events();
+// What the window is showing, for tests of the window.
+struct WindowReport {
+    bool open = false;
+    int x = 0, y = 0, w = 0, h = 0; // the client area on the screen
+    int usable_x = 0, usable_y = 0, usable_w = 0, usable_h = 0;
+    bool fullscreen = false;
+    bool pointer_hidden = false;
+    WindowLayout layout;          // of the picture last drawn
+    int drawn_w = 0, drawn_h = 0; // the window size it was drawn for
+};
+WindowReport window_report();
 bool headless_load_script(const std::string &path);
 void headless_close();
 void platform_close_key(uint8_t &make_code, bool &with_ctrl);

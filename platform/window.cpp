@@ -1,10 +1,11 @@
-// The SDL window showing the text screen. The picture (720 x 480 in the tracker's mode, 720 x
-// 400 on the 80-column title page) is scaled by a whole multiple and centred in a 4:3 frame
-// whose border shows the overscan colour. The window redraws only when the text, the registers
-// or the cursor's blink phase changed, at most once per frame: it draws into the window's own
-// surface, which keeps its contents, and sends only the part that changed (a blinking cursor is
-// one cell). Key events become set-1 scan codes by physical key; typed text tells the BIOS
-// handler the character of the host layout. Closing the window sends the program's quit key.
+// The SDL window showing the text screen. The window can be resized and goes full screen with
+// Alt+Enter; the picture (720 x 480 in the tracker's mode, 720 x 400 on the 80-column title
+// page) is placed and scaled as window_layout.h says, in a 4:3 frame whose border shows the
+// overscan colour. A new window is the largest that fits the screen's usable area. The window
+// redraws only when the text, the registers, the window's size or the cursor's blink phase
+// changed, at most once per frame (window_draw.cpp). Key events become set-1 scan codes by
+// physical key; typed text tells the BIOS handler the character of the host layout. Typing
+// hides the mouse pointer until the mouse moves. Closing the window sends the program's quit key.
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
@@ -12,34 +13,31 @@
 #include "platform/scancodes_sdl.h"
 #include "platform/text_render.h"
 #include "platform/vga.h"
+#include "platform/window_draw.h"
+#include "platform/window_layout.h"
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
-constexpr int kFrameW = 736, kFrameH = 552; // 720 x 480 and an 8-pixel border, 4:3
 constexpr int64_t kFrameNs = 16666667;
 constexpr int64_t kBlinkNs = 16 * kFrameNs; // the cursor changes every 16 frames
 
 SDL_Window *g_window = nullptr;
 bool g_fullscreen = false;
-int g_scale = 1;                // of the window; full screen takes the largest that fits
-TextPicture g_picture, g_shown; // the picture now and the one on screen
-uint32_t g_shown_border = 0;
+int g_forced_scale = 0;          // --scale N; 0 = free
+SDL_Rect g_windowed{0, 0, 0, 0}; // the window's place before full screen
+SDL_Rect g_usable{0, 0, 0, 0};   // the screen's usable area when it opened
+bool g_pointer_hidden = false;
+WindowCanvas g_canvas;
 uint64_t g_last_fingerprint = 0;
 bool g_last_cursor_on = false;
 int64_t g_last_draw_ns = -kFrameNs;
 bool g_force = true;
 bool g_in_pump = false;
 bool g_held[2][128]; // keys down now, without and with the E0h prefix
-
-int fitting_scale() {
-    SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1;
-    int s = 1;
-    while (kFrameW * (s + 1) <= r.w && kFrameH * (s + 1) <= r.h - 32) ++s;
-    return s;
-}
 
 void push_close_key() {
     uint8_t make;
@@ -51,97 +49,54 @@ void push_close_key() {
     if (ctrl) keyboard_push_key(0x1D, false, false);
 }
 
-uint32_t to_surface(const SDL_PixelFormat *f, uint32_t argb) {
-    return SDL_MapRGB(f, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
-}
-
-// Copies rows y0..y1-1, columns x0..x1-1 of the picture, each pixel as s x s, to (px, py).
-void blit_scaled(SDL_Surface *surf, int px, int py, int s, int x0, int y0, int x1, int y1) {
-    if (surf->format->BytesPerPixel != 4) return;
-    bool direct = surf->format->Rmask == 0x00FF0000 && surf->format->Gmask == 0x0000FF00 &&
-                  surf->format->Bmask == 0x000000FF;
-    auto *base = static_cast<uint8_t *>(surf->pixels);
-    for (int y = y0; y < y1; ++y) {
-        const uint32_t *src = &g_picture.pixels[static_cast<size_t>(y) * g_picture.width];
-        for (int dy = 0; dy < s; ++dy) {
-            int oy = py + y * s + dy;
-            if (oy < 0 || oy >= surf->h) continue;
-            auto *row = reinterpret_cast<uint32_t *>(base + static_cast<size_t>(oy) * surf->pitch);
-            for (int x = x0; x < x1; ++x) {
-                uint32_t v = direct ? src[x] : to_surface(surf->format, src[x]);
-                for (int dx = 0; dx < s; ++dx) {
-                    int ox = px + x * s + dx;
-                    if (ox >= 0 && ox < surf->w) row[ox] = v;
-                }
-            }
-        }
-    }
-}
-
-// The bounding box of the pixels that differ from what is on screen; false when none do.
-bool changed_box(int from_y, int to_y, int &x0, int &y0, int &x1, int &y1) {
-    x0 = g_picture.width, y0 = g_picture.height, x1 = 0, y1 = 0;
-    if (from_y < 0) from_y = 0;
-    if (to_y > g_picture.height) to_y = g_picture.height;
-    for (int y = from_y; y < to_y; ++y) {
-        const uint32_t *a = &g_picture.pixels[static_cast<size_t>(y) * g_picture.width];
-        const uint32_t *b = &g_shown.pixels[static_cast<size_t>(y) * g_picture.width];
-        for (int x = 0; x < g_picture.width; ++x)
-            if (a[x] != b[x]) {
-                if (x < x0) x0 = x;
-                if (x >= x1) x1 = x + 1;
-                if (y < y0) y0 = y;
-                y1 = y + 1;
-            }
-    }
-    return x1 > x0;
-}
-
 // `cursor_only`: nothing but the cursor's blink phase changed, so only its row is drawn again.
 void draw(bool full, bool cursor_only) {
     int row = cursor_only && !full ? text_render_cursor_row() : -1;
-    text_render(g_picture, g_last_cursor_on, row);
+    text_render(g_canvas.picture, g_last_cursor_on, row);
     int cell = vga_geometry().cell_height;
-    int from_y = row >= 0 ? row * cell : 0, to_y = row >= 0 ? (row + 1) * cell : g_picture.height;
-    SDL_Surface *surf = SDL_GetWindowSurface(g_window);
-    if (!surf) return;
-    int s = 1;
-    while (kFrameW * (s + 1) <= surf->w && kFrameH * (s + 1) <= surf->h) ++s;
-    SDL_Rect frame{(surf->w - kFrameW * s) / 2, (surf->h - kFrameH * s) / 2, kFrameW * s,
-                   kFrameH * s};
-    int px = (surf->w - g_picture.width * s) / 2, py = (surf->h - g_picture.height * s) / 2;
-    uint32_t border = text_render_dac_rgb(vga_overscan());
-    if (g_shown.width != g_picture.width || g_shown.height != g_picture.height ||
-        border != g_shown_border)
-        full = true;
-    int x0 = 0, y0 = 0, x1 = g_picture.width, y1 = g_picture.height;
-    if (!full && !changed_box(from_y, to_y, x0, y0, x1, y1)) return;
-    if (SDL_MUSTLOCK(surf)) SDL_LockSurface(surf);
-    if (full) {
-        SDL_FillRect(surf, nullptr, SDL_MapRGB(surf->format, 0, 0, 0));
-        SDL_FillRect(surf, &frame, to_surface(surf->format, border));
+    int from_y = row >= 0 ? row * cell : 0;
+    int to_y = row >= 0 ? (row + 1) * cell : g_canvas.picture.height;
+    window_draw(g_window, g_canvas, text_render_dac_rgb(vga_overscan()), g_forced_scale, full,
+                from_y, to_y);
+}
+
+// Places the window on the usable area: the largest size that fits with its decorations,
+// centred.
+void place_window(int top, int left, int bottom, int right) {
+    WindowSize size = default_window_size(g_usable.w - left - right, g_usable.h - top - bottom,
+                                          kMainPictureW, kMainPictureH, g_forced_scale);
+    SDL_SetWindowSize(g_window, size.w, size.h);
+    int x = g_usable.x + (g_usable.w - size.w - left - right) / 2 + left;
+    int y = g_usable.y + (g_usable.h - size.h - top - bottom) / 2 + top;
+    SDL_SetWindowPosition(g_window, x < g_usable.x ? g_usable.x : x,
+                          y < g_usable.y ? g_usable.y : y);
+}
+
+void toggle_fullscreen() {
+    if (!g_fullscreen) {
+        SDL_GetWindowPosition(g_window, &g_windowed.x, &g_windowed.y);
+        SDL_GetWindowSize(g_window, &g_windowed.w, &g_windowed.h);
     }
-    blit_scaled(surf, px, py, s, x0, y0, x1, y1);
-    if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
-    if (full) {
-        SDL_UpdateWindowSurface(g_window);
-    } else {
-        SDL_Rect r{px + x0 * s, py + y0 * s, (x1 - x0) * s, (y1 - y0) * s};
-        SDL_UpdateWindowSurfaceRects(g_window, &r, 1);
+    g_fullscreen = !g_fullscreen;
+    SDL_SetWindowFullscreen(g_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Back in a window: its old place again (some window systems leave it as it was).
+    if (!g_fullscreen) {
+        SDL_SetWindowSize(g_window, g_windowed.w, g_windowed.h);
+        SDL_SetWindowPosition(g_window, g_windowed.x, g_windowed.y);
     }
-    g_shown = g_picture;
-    g_shown_border = border;
+    g_force = true;
+}
+
+void show_pointer(bool show) {
+    if (show == !g_pointer_hidden) return;
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    g_pointer_hidden = !show;
 }
 
 void handle_key(const SDL_KeyboardEvent &k, bool down) {
+    if (down) show_pointer(false);
     if (k.keysym.scancode == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT)) {
-        if (down && !k.repeat) {
-            g_fullscreen = !g_fullscreen;
-            SDL_SetWindowFullscreen(g_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            // Back in a window: its old size again (some window systems leave it as it was).
-            if (!g_fullscreen) SDL_SetWindowSize(g_window, kFrameW * g_scale, kFrameH * g_scale);
-            g_force = true;
-        }
+        if (down && !k.repeat) toggle_fullscreen();
         return;
     }
     uint8_t make;
@@ -176,6 +131,9 @@ void handle_event(const SDL_Event &e) {
     case SDL_TEXTINPUT:
         keyboard_set_host_text(e.text.text);
         break;
+    case SDL_MOUSEMOTION:
+        show_pointer(true);
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held_keys();
         g_force = true;
@@ -209,24 +167,43 @@ void wait_event(int timeout_ms) {
     clock_follow_wall();
     window_refresh(false);
 }
+
+[[noreturn]] void cannot_open(const std::string &reason) {
+    std::fprintf(stderr, "vemo: cannot open a window: %s\n", reason.c_str());
+    SDL_Quit();
+    std::exit(1);
+}
 } // namespace
+
+void window_check_display() {
+    std::string reason;
+    if (!video_open(reason)) cannot_open(reason);
+}
 
 bool window_open() {
     if (g_window) return true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "vemo: cannot open the display: %s\n", SDL_GetError());
-        return false;
-    }
-    g_scale = platform_options().scale > 0 ? platform_options().scale : fitting_scale();
-    g_window = SDL_CreateWindow(platform_title().c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, kFrameW * g_scale, kFrameH * g_scale, 0);
+    std::string reason;
+    if (!video_open(reason)) cannot_open(reason);
+    g_forced_scale = platform_options().scale;
+    if (SDL_GetDisplayUsableBounds(0, &g_usable) != 0 || g_usable.w <= 0 || g_usable.h <= 0)
+        g_usable = SDL_Rect{0, 0, 1024, 768};
+    WindowSize size =
+        default_window_size(g_usable.w, g_usable.h, kMainPictureW, kMainPictureH, g_forced_scale);
+    g_window = SDL_CreateWindow(platform_title().c_str(), g_usable.x + (g_usable.w - size.w) / 2,
+                                g_usable.y + (g_usable.h - size.h) / 2, size.w, size.h,
+                                SDL_WINDOW_RESIZABLE);
     if (!g_window || !SDL_GetWindowSurface(g_window)) {
-        std::fprintf(stderr, "vemo: cannot open the window: %s\n", SDL_GetError());
+        reason = SDL_GetError();
         window_close();
-        return false;
+        cannot_open(reason);
     }
+    SDL_SetWindowMinimumSize(g_window, kMinWindowW, kMinWindowH);
+    // With the window manager's decorations known, the window must still fit the screen.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) == 0 &&
+        top + left + bottom + right > 0)
+        place_window(top, left, bottom, right);
     SDL_StartTextInput();
     SDL_Keymod mods = SDL_GetModState();
     bios_keyboard_set_locks((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0);
@@ -244,8 +221,10 @@ void window_close() {
     machine_set_event_hooks(nullptr, nullptr);
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;
-    g_shown = TextPicture{};
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    g_fullscreen = false;
+    g_pointer_hidden = false;
+    g_canvas = WindowCanvas{};
+    video_close();
 }
 
 void window_refresh(bool force) {
@@ -262,4 +241,24 @@ void window_refresh(bool force) {
     bool full = force || g_force;
     g_force = false;
     draw(full, !fp_changed);
+}
+
+void window_process_events() {
+    pump();
+}
+
+WindowReport window_report() {
+    WindowReport r;
+    if (!g_window) return r;
+    r.open = true;
+    SDL_GetWindowPosition(g_window, &r.x, &r.y);
+    SDL_GetWindowSize(g_window, &r.w, &r.h);
+    r.usable_x = g_usable.x, r.usable_y = g_usable.y;
+    r.usable_w = g_usable.w, r.usable_h = g_usable.h;
+    r.fullscreen = g_fullscreen;
+    r.pointer_hidden = g_pointer_hidden;
+    r.layout = g_canvas.layout;
+    r.drawn_w = g_canvas.surface_w;
+    r.drawn_h = g_canvas.surface_h;
+    return r;
 }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/version.h"
 #include "player/exit_codes.h"
 #include "player/live_playback.h"
 #include "player/number_options.h"
@@ -21,6 +22,7 @@ using namespace vemoplay;
 
 namespace {
 struct Options {
+    bool help = false, version = false;
     std::string file;
     RenderOptions render;
     int audio_rate = 48000;
@@ -48,6 +50,41 @@ void store_number(Options &o, const std::string &name, double v) {
         o.audio_rate = static_cast<int>(v);
     else if (name == "--audio-frames")
         o.audio_frames = static_cast<int>(v);
+}
+
+// The usage with every option (--help, and after a bad option).
+void full_usage() {
+    say("Usage: vemoplay <filename>\n"
+        "       vemoplay [OPTION]... <filename>\n"
+        "Plays a song file of vemo until a key other than + or - is pressed: + and - change\n"
+        "the volume, Ctrl-C stops too. With --wav, --trace or --vgm it renders the song\n"
+        "instead.\n"
+        "\n"
+        "  --wav FILE          render the sound to FILE: 16-bit mono WAV, or FLAC when FILE\n"
+        "                      ends in .flac\n"
+        "  --trace FILE        render the chip writes to FILE, one \"TICK RR VV\" line each\n"
+        "  --vgm FILE          render the chip writes to FILE as a VGM file, gzip-compressed\n"
+        "                      when FILE ends in .vgz\n"
+        "  --seconds S         render S seconds, 0.001..3600\n"
+        "  --loops N           render until the order list has gone round N times, 1..1000\n"
+        "                      (default, without --seconds: once round, an hour at most)\n"
+        "  --rate HZ           the sound file's rate, 8000..192000 (default 48000)\n"
+        "  --no-progress       no progress bar on standard error\n"
+        "  --audio-rate HZ     playing: the audio device's rate, 8000..192000 (default 48000)\n"
+        "  --audio-frames N    playing: the audio device's buffer, 16..65536 (default 512)\n"
+        "  --help              print this text and exit\n"
+        "  --version           print the version and exit\n"
+        "  --                  what follows is the file name, even when it starts with --\n"
+        "\n"
+        "The file name is everything after the options, its words joined by blanks.\n"
+        "VEMO_CHIP=none: a machine without a chip. More: docs/vemoplay.md.\n");
+}
+
+bool known_option(const std::string &a) {
+    for (const char *o : {"--wav", "--trace", "--vgm", "--seconds", "--loops", "--rate",
+                          "--audio-rate", "--audio-frames", "--no-progress", "--help", "--version"})
+        if (a == o) return true;
+    return false;
 }
 
 enum class ParseResult { ok, usage, bad_number };
@@ -85,8 +122,16 @@ ParseResult parse(int argc, char **argv, Options &o) {
             o.render.vgm = argv[++i];
         } else if (a == "--no-progress") {
             o.render.progress = false;
+        } else if (a == "--help") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else {
-            std::fprintf(stderr, "vemoplay: bad option %s (see docs/vemoplay.md)\n", a.c_str());
+            if (known_option(a))
+                std::fprintf(stderr, "vemoplay: %s: its value is missing or not valid\n",
+                             a.c_str());
+            else
+                std::fprintf(stderr, "vemoplay: unknown option %s\n", a.c_str());
             return ParseResult::usage;
         }
     }
@@ -144,10 +189,18 @@ int main(int argc, char **argv) {
     case ParseResult::ok:
         break;
     case ParseResult::usage:
-        usage();
+        full_usage();
         return kExitUsage;
     case ParseResult::bad_number:
         return kExitUsage; // its message said what is wrong
+    }
+    if (o.help) {
+        full_usage();
+        return kExitOk;
+    }
+    if (o.version) {
+        say((std::string("vemoplay ") + kVersion + "\n").c_str());
+        return kExitOk;
     }
     if (o.file.empty()) {
         usage();

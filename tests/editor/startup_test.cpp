@@ -74,7 +74,9 @@ TEST(Startup, DamagedFontIsRefusedWithAMessage) {
             for (int i = 0; i < 4; ++i) out.put(static_cast<char>(word >> (8 * i)));
         out << std::string(200, '\0');
     }
-    std::string cmd = std::string(VEMO_BIN) + " --font " + font + " 2>&1";
+    // A window in memory (SDL's dummy video driver): the font is read when the window opens.
+    std::string cmd = "SDL_VIDEODRIVER=dummy XDG_STATE_HOME=" + testing::TempDir() +
+                      "vemo_damaged_font_state " + VEMO_BIN + " --font " + font + " 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"no_chip_lower_o", "-o", "VEMO_CHIP=none", false},
                     StartCase{"no_chip_upper_o", "-O", "VEMO_CHIP=none", false},
                     StartCase{"no_chip_o_second", "x -o", "VEMO_CHIP=none", true},
-                    StartCase{"no_chip_other_arg", "-x", "VEMO_CHIP=none", true},
+                    StartCase{"no_chip_other_arg", "tune.vm2", "VEMO_CHIP=none", true},
                     StartCase{"chip_none_option", "--chip none", "", true}),
     [](const auto &info) { return std::string(info.param.name); });
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/support/files_test_support.h"
@@ -38,4 +39,54 @@ TEST(LoadCommand, LoadsASongIntoTheTrackerAndReportsFailures) {
     EXPECT_EQ(screen[3].substr(0, 25), "I/O Error! - press a key.");
     // The refused file leaves the song loaded before it.
     EXPECT_EQ(screen[1].substr(0, 20), "L[@E]ngth          5");
+}
+
+// `vemo FILE` loads the song at start-up as Alt+L does: the song, the save prompt's name, and
+// the song directory, so that Alt+S saves beside the file; a file that cannot be loaded shows
+// its message, then the empty song.
+TEST(LoadCommand, SongFileNamedOnTheCommandLineIsLoadedAtStartUp) {
+    std::string dir = temp_path("startup_load");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/songs");
+    std::filesystem::create_directories(dir + "/start");
+    std::filesystem::copy_file(std::string(VEMO_SOURCE_DIR) + "/examples/arpeggio_street.vm2",
+                               dir + "/songs/street.vm2");
+    std::string script = dir + "/script.txt", loaded = dir + "/loaded.txt",
+                prompt = dir + "/prompt.txt";
+    std::ofstream(script) << "screen " << loaded << "\nkey alt+s\nscreen " << prompt
+                          << "\nkey enter\n";
+    // Named relative to the directory the tracker starts in.
+    std::string command = "cd " + dir + "/start && " + VEMO_BIN + " --headless --script " + script +
+                          " ../songs/street.vm2 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::vector<std::string> screen = lines_of(loaded);
+    ASSERT_GE(screen.size(), 30u);
+    EXPECT_EQ(screen[1].substr(0, 20), "L[@E]ngth          5");
+    EXPECT_NE(screen[5].find("Instrument: 01 (Pluck bass"), std::string::npos);
+    EXPECT_NE(screen[18].find("A-1"), std::string::npos);
+    EXPECT_EQ(screen[3], std::string(90, ' '));
+    screen = lines_of(prompt);
+    ASSERT_GE(screen.size(), 30u);
+    EXPECT_EQ(screen[3].substr(0, 20), "Filename: street.VM2");
+    // The offered street.VM2 replaces street.vm2 beside it (names match regardless of case).
+    EXPECT_TRUE(std::filesystem::exists(dir + "/songs/street.vm2"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/songs"),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/start/street.VM2"));
+
+    std::string missing = dir + "/missing.txt", after = dir + "/after.txt";
+    std::ofstream(script) << "screen " << missing << "\nkey esc\nscreen " << after << "\n";
+    command = std::string(VEMO_BIN) + " --headless --script " + script + " " + dir +
+              "/no_such.vm2 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    screen = lines_of(missing);
+    ASSERT_GE(screen.size(), 30u);
+    EXPECT_EQ(screen[3].substr(0, 25), "I/O Error! - press a key.");
+    screen = lines_of(after);
+    ASSERT_GE(screen.size(), 30u);
+    EXPECT_EQ(screen[3], std::string(90, ' '));
+    EXPECT_EQ(screen[1].substr(0, 20), "L[@E]ngth          1");
+    EXPECT_NE(screen[18].find("---00000"), std::string::npos);
 }

@@ -90,6 +90,22 @@ TEST(Headless, KeysWithModifiersGiveMakeAndBreakCodesInOrder) {
                                         "int09 9D", "int09 57", "int09 D7"})); // f11
 }
 
+// Each key of a `key` line, and each character of a `type` line, reaches the program at a
+// poll point of its own: the program has read one key before the next one's codes come.
+TEST(Headless, EachKeyOfALineComesAtItsOwnPollPoint) {
+    ProbeRun r = run_probe("key a shift+b\ntype cd\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> order;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("int09", 0) == 0 || l.rfind("key", 0) == 0) order.push_back(l);
+    EXPECT_EQ(order, (std::vector<std::string>{"int09 9C", "int09 1E", "int09 9E", "key 61", // a
+                                               "int09 2A", "int09 30", "int09 B0", "int09 AA",
+                                               "key 42",                            // shift+b
+                                               "int09 2E", "int09 AE", "key 63",    // c
+                                               "int09 20", "int09 A0", "key 64"})); // d
+}
+
 TEST(Headless, PressAndReleaseHoldAKeyAcrossAWait) {
     ProbeRun r = run_probe("press f12\nwait 100\nrelease f12\npress ctrl+up\nrelease ctrl+up\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;

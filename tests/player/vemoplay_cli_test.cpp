@@ -128,7 +128,6 @@ TEST(Vemoplay, MessagesAndExitCodesOfTheErrorEnds) {
     };
     const Case cases[] = {
         {{}, {}, "Usage: vemoplay <filename>\r\n", 1},
-        {{"--frobnicate", "x.vm2"}, {}, "Usage: vemoplay <filename>\r\n", 1},
         {{"no such.vm2"}, {}, "\aError! Can't find the file 'no such.vm2'\r\n", 2},
         {{"no", "such.vm2"}, {}, "\aError! Can't find the file 'no such.vm2'\r\n", 2},
         {{"/"}, {}, "\aError! Can't find the file '/'\r\n", 2},
@@ -167,6 +166,32 @@ TEST(Vemoplay, NumbersOutOfRangeAreRefusedWithOneLine) {
         EXPECT_NE(r.err.find(" to "), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(file_size(wav), 0u) << option;
+    }
+}
+
+// --help and --version print and end with 0; an unknown option is named on standard error,
+// then the usage with every option follows, and nothing plays (exit code 1).
+TEST(Vemoplay, HelpVersionAndUnknownOptions) {
+    const char *options[] = {"--wav FILE",       "--trace FILE", "--vgm FILE",    "--seconds S",
+                             "--loops N",        "--rate HZ",    "--no-progress", "--audio-rate HZ",
+                             "--audio-frames N", "--help",       "--version"};
+    Outcome help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vemoplay <filename>\n", 0), 0u) << help.out;
+    for (const char *o : options) EXPECT_NE(help.out.find(o), std::string::npos) << o;
+    EXPECT_EQ(help.err, "");
+
+    Outcome version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "vemoplay 1.0\n");
+
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--frobnicate", "x.vm2"}, {demo(), "--help-me"}}) {
+        Outcome bad = run(args);
+        const std::string &option = args[0] == "--frobnicate" ? args[0] : args[1];
+        EXPECT_EQ(bad.code, 1) << option;
+        EXPECT_EQ(bad.err, "vemoplay: unknown option " + option + "\n");
+        EXPECT_EQ(bad.out, help.out) << option;
     }
 }
 

@@ -1,6 +1,7 @@
 // Speed of the machine layer's hot paths on the virtual clock.
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
+#include "platform/picture_scale.h"
 #include "platform/text_render.h"
 #include "platform/vga.h"
 
@@ -51,5 +52,22 @@ static void ScreenFingerprint(benchmark::State &state) {
     for (auto _ : state) benchmark::DoNotOptimize(text_render_fingerprint());
 }
 BENCHMARK(ScreenFingerprint);
+
+// A whole redraw of the tracker's picture at a non-whole scale: the window drawn this way is
+// ARG pixels wide (1024: a 1024 x 768 screen, 1348: a 4:3 window on a 1080-line desktop).
+static void ScaleSharp(benchmark::State &state) {
+    const int w = 720, h = 480, out_w = static_cast<int>(state.range(0));
+    std::vector<uint32_t> src(w * h);
+    for (int i = 0; i < w * h; ++i) src[i] = (i / 8 + i / (16 * w)) % 2 ? 0xFF0000AA : 0xFFFFFF55;
+    ScaleAxis ax = scale_axis(w, out_w, w), ay = scale_axis(h, out_w, w);
+    std::vector<uint32_t> out(static_cast<size_t>(ax.output_size) * ay.output_size);
+    for (auto _ : state) {
+        scale_sharp(src.data(), w, ax, ay, 0, 0, ax.output_size, ay.output_size, out.data(),
+                    ax.output_size);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+}
+BENCHMARK(ScaleSharp)->Arg(1024)->Arg(1348)->Arg(1900);
 
 BENCHMARK_MAIN();
