@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "editor/block_highlight.h"
 #include "editor/block_operations.h"
 #include "editor/clear_dialog.h"
 #include "editor/input_fields.h"
@@ -223,6 +224,7 @@ void save_song() {
 
 void load_song() {
     item(2);
+    block_highlight_forget(); // a new song; the requester redraws the view when it closes
     Load_Song();
     Order = 0;
     show_order();
@@ -231,6 +233,7 @@ void load_song() {
 
 void import_module() {
     item(3);
+    block_highlight_forget();
     Load_amiga();
     Order = 0;
     show_order();
@@ -254,6 +257,7 @@ void directories() {
 
 void clear_dialog() {
     item(11);
+    block_highlight_forget();
     clear_something();
 }
 
@@ -403,8 +407,8 @@ static_assert(each_key_once(kCharKeys, &CharKey::c));
 static_assert(clear_of_voice_switches());
 } // namespace
 
-void dispatch_extended_key() {
-    const auto code = static_cast<uint8_t>(ch);
+namespace {
+void run_extended_key(uint8_t code) {
     for (const ExtendedKey &k : kExtendedKeys) {
         if (k.code != code) continue;
         if (edit || !k.edit_only) k.run();
@@ -417,9 +421,9 @@ void dispatch_extended_key() {
         tempo_down_while_f11();
 }
 
-void dispatch_char_key() {
+void run_char_key(char c) {
     for (const CharKey &k : kCharKeys) {
-        if (k.c != ch) continue;
+        if (k.c != c) continue;
         k.run();
         return;
     }
@@ -430,6 +434,17 @@ void dispatch_char_key() {
         jamming();
     else if (Current_mode < std::size(kColumnEntry))
         kColumnEntry[Current_mode]();
+}
+} // namespace
+
+void dispatch_extended_key() {
+    run_extended_key(static_cast<uint8_t>(ch));
+    block_highlight_follow_cursor();
+}
+
+void dispatch_char_key() {
+    run_char_key(ch);
+    block_highlight_follow_cursor();
 }
 
 } // namespace vemo
