@@ -201,6 +201,19 @@ void play_song_from_start() {
     key_play_song();
 }
 
+// Keys of our own. Like every extended key outside the tables, they lower the tempo while F11
+// is held.
+void play_song_from_cursor() {
+    tempo_down_while_f11();
+    item(1);
+    key_play_song_from_cursor();
+}
+
+void solo_cursor_voice() {
+    tempo_down_while_f11();
+    toggle_solo();
+}
+
 void song_length() {
     item(4);
     GotoXY(18, 2);
@@ -365,6 +378,9 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {bios_key::ctrl_f8, transpose_pattern_down, true},
     {bios_key::alt_f7, transpose_up, true},
     {bios_key::alt_f8, transpose_down, true},
+    // Keys of our own.
+    {bios_key::shift_f9, play_song_from_cursor},
+    {bios_key::shift_f10, solo_cursor_voice},
 };
 
 // A character key and what it does.
