@@ -1,6 +1,7 @@
 // Block marking and the three pastes, clipped at row 63 and channel 8.
 #include "editor/block_operations.h"
 
+#include "editor/block_highlight.h"
 #include "editor/main_screen.h"
 #include "engine/song_model.h"
 
@@ -49,6 +50,7 @@ void get_block() {
 }
 
 void mark_block_begin() {
+    const uint8_t before = copyflag;
     csline = Current_line;
     cschannel = Current_Chan;
     if (copyflag == 0 || copyflag == 1)
@@ -56,6 +58,7 @@ void mark_block_begin() {
     else
         copyflag = block_valid() ? 3 : 1;
     if (copyflag == 3) get_block();
+    block_highlight_begin(before);
 }
 
 void mark_block_end() {
@@ -66,6 +69,7 @@ void mark_block_end() {
     else
         copyflag = block_valid() ? 3 : 2;
     if (copyflag == 3) get_block();
+    block_highlight_end();
 }
 
 void paste_block() {

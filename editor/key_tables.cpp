@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "editor/block_highlight.h"
 #include "editor/block_operations.h"
 #include "editor/clear_dialog.h"
 #include "editor/input_fields.h"
@@ -200,6 +201,19 @@ void play_song_from_start() {
     key_play_song();
 }
 
+// Keys of our own. Like every extended key outside the tables, they lower the tempo while F11
+// is held.
+void play_song_from_cursor() {
+    tempo_down_while_f11();
+    item(1);
+    key_play_song_from_cursor();
+}
+
+void solo_cursor_voice() {
+    tempo_down_while_f11();
+    toggle_solo();
+}
+
 void song_length() {
     item(4);
     GotoXY(18, 2);
@@ -223,6 +237,7 @@ void save_song() {
 
 void load_song() {
     item(2);
+    block_highlight_forget(); // a new song; the requester redraws the view when it closes
     if (Load_Song()) {
         Order = 0;
         show_order();
@@ -232,6 +247,7 @@ void load_song() {
 
 void import_module() {
     item(3);
+    block_highlight_forget();
     if (Load_amiga()) {
         Order = 0;
         show_order();
@@ -256,6 +272,7 @@ void directories() {
 
 void clear_dialog() {
     item(11);
+    block_highlight_forget();
     clear_something();
 }
 
@@ -363,6 +380,9 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {bios_key::ctrl_f8, transpose_pattern_down, true},
     {bios_key::alt_f7, transpose_up, true},
     {bios_key::alt_f8, transpose_down, true},
+    // Keys of our own.
+    {bios_key::shift_f9, play_song_from_cursor},
+    {bios_key::shift_f10, solo_cursor_voice},
 };
 
 // A character key and what it does.
@@ -405,8 +425,8 @@ static_assert(each_key_once(kCharKeys, &CharKey::c));
 static_assert(clear_of_voice_switches());
 } // namespace
 
-void dispatch_extended_key() {
-    const auto code = static_cast<uint8_t>(ch);
+namespace {
+void run_extended_key(uint8_t code) {
     for (const ExtendedKey &k : kExtendedKeys) {
         if (k.code != code) continue;
         if (edit || !k.edit_only) k.run();
@@ -419,9 +439,9 @@ void dispatch_extended_key() {
         tempo_down_while_f11();
 }
 
-void dispatch_char_key() {
+void run_char_key(char c) {
     for (const CharKey &k : kCharKeys) {
-        if (k.c != ch) continue;
+        if (k.c != c) continue;
         k.run();
         return;
     }
@@ -432,6 +452,17 @@ void dispatch_char_key() {
         jamming();
     else if (Current_mode < std::size(kColumnEntry))
         kColumnEntry[Current_mode]();
+}
+} // namespace
+
+void dispatch_extended_key() {
+    run_extended_key(static_cast<uint8_t>(ch));
+    block_highlight_follow_cursor();
+}
+
+void dispatch_char_key() {
+    run_char_key(ch);
+    block_highlight_follow_cursor();
 }
 
 } // namespace vemo

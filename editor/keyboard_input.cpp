@@ -105,7 +105,15 @@ char ReadKey2() {
 }
 
 void cursor_off() {
+    // Output continues at column 80 of row 19, but on the 90-column screen that cell is shown:
+    // the CRT controller's cursor location goes past every cell of text memory shown, where
+    // no cursor is drawn. The next cursor move puts it back.
     GotoXY(80, 19);
+    constexpr uint16_t kPastTheScreen = 0x3FFF;
+    port_out(0x3D4, 0x0E);
+    port_out(0x3D5, kPastTheScreen >> 8);
+    port_out(0x3D4, 0x0F);
+    port_out(0x3D5, kPastTheScreen & 0xFF);
 }
 
 } // namespace vemo

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/block_highlight.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "editor/screen_cells.h"
@@ -75,6 +76,7 @@ void do_bars() {
                 uint8_t background = cell_attr(x - 1, row) & 0xF0;
                 bool zeros = cell_char(x, row) == '0' && cell_char(x + 1, row) == '0';
                 a = static_cast<uint8_t>(background | (zeros ? 1 : 9));
+                if (background == kBlockBackground << 4) a = block_attr(a); // a marked cell
             }
             put_attr_only(x, row, a);
             put_attr_only(x + 1, row, a);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/block_highlight.h"
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
 #include "editor/screen_cells.h"
@@ -59,6 +60,7 @@ void Show_line2(int l, int d) {
     }
     put_cell(89, d, ' ', attr(b, 7));
     put_cell(90, d, ' ', attr(b, 7));
+    block_highlight_row(l, d, false);
 }
 
 void Show_line(int l, int d) {
@@ -90,6 +92,7 @@ void Show_special_line(int l, int d) {
     put_text(1, d, s, 0x70);
     put_cell(89, d, ' ', 0x00);
     put_cell(90, d, ' ', 0x00);
+    block_highlight_row(l, d, true);
     position_cursor();
 }
 
@@ -110,6 +113,7 @@ void Show_empty_line(int d) {
 }
 
 void show_page(int l) {
+    block_highlight_check_pattern();
     int r = l - 11;
     for (int d = kFirstViewRow; d <= kLastViewRow; ++d, ++r) {
         if (r < 0)

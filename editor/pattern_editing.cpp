@@ -1,8 +1,10 @@
 // Editing operations on work_pattern and the one-row cursor moves.
 #include "editor/pattern_editing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
@@ -305,6 +307,28 @@ void Toggle_Channel(int c) {
     else
         Mute_voice(c);
     show_page(Current_line);
+    position_cursor();
+}
+
+// Solo of the cursor's voice: all other voices off; on the soloed voice again, every voice back
+// as it was before. On another voice while a solo holds, the solo moves there. Each voice
+// changes as Alt+1..9 would change it.
+void toggle_solo() {
+    const int v = chan();
+    bool wanted[9];
+    if (solo_holds() && voice_solo.voice == v) {
+        std::copy(std::begin(voice_solo.voices_before), std::end(voice_solo.voices_before), wanted);
+        voice_solo.on = false;
+    } else {
+        if (!solo_holds())
+            std::copy(std::begin(channel_active), std::end(channel_active),
+                      voice_solo.voices_before);
+        voice_solo.on = true;
+        voice_solo.voice = static_cast<uint8_t>(v);
+        for (int c = 0; c < 9; ++c) wanted[c] = c == v;
+    }
+    for (int c = 0; c < 9; ++c)
+        if (channel_active[c] != wanted[c]) Toggle_Channel(c);
     position_cursor();
 }
 

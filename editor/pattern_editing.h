@@ -36,6 +36,8 @@ void transpose_up();
 void transpose_down();
 
 void Toggle_Channel(int c);
+// Solo of the cursor's voice, and back (a listening aid; the song keeps its voices).
+void toggle_solo();
 
 // True when `c` is accepted as a note key character (see pattern_editing.cpp).
 bool note_key_character(char c);

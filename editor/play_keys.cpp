@@ -1,6 +1,7 @@
 // Playback from the main key table: Alt-T loops the current pattern, Alt-P plays the song from
-// the current order position, Ctrl-P from its beginning. Each prepares the chip and the
-// meters, plays until a stop key, and puts the screen back.
+// the current order position, Shift-F9 from there at the cursor row, Ctrl-P from its
+// beginning. Each prepares the chip and the meters, plays until a stop key, and puts the
+// screen back.
 #include "editor/play_keys.h"
 
 #include <cstring>
@@ -74,6 +75,18 @@ void key_play_song_here() {
     init_max();
     init_outs();
     play_song();
+    after_play();
+}
+
+void key_play_song_from_cursor() {
+    trace = false;
+    play_mode = false;
+    Init_Adlib_HW();
+    init_adlib_Tables();
+    init_ausschlag();
+    init_max();
+    init_outs();
+    play_song(Current_line);
     after_play();
 }
 

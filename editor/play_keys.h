@@ -6,6 +6,8 @@ namespace vemo {
 
 void key_play_pattern();   // Alt-T: loop the current pattern until a stop key
 void key_play_song_here(); // Alt-P: play the song from the current order position
-void key_play_song();      // Ctrl-P: play the song from its beginning
+// Shift-F9: as Alt-P, the first pattern from the cursor row.
+void key_play_song_from_cursor();
+void key_play_song(); // Ctrl-P: play the song from its beginning
 
 } // namespace vemo

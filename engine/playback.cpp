@@ -121,10 +121,10 @@ bool play_pattern(int p) {
     return leave;
 }
 
-void play_song() {
+void play_song(uint16_t first_row) {
     Playing playing;
     playback_stop_key = 0;
-    break_pos = 0;
+    break_pos = first_row < 64 ? first_row : 0;
     // A tick flagged while the editor was idle must not count as the first row's next tick.
     timer_flag = 0;
     playback.time = {0, 255, static_cast<uint8_t>(current_frames)};

@@ -11,7 +11,8 @@ void Reset_Clock_Ticks();
 void New08();
 void wait_tick();
 void do_time();
-void play_song();
+// Plays the song from order position Order, its first pattern from row `first_row`.
+void play_song(uint16_t first_row = 0);
 bool play_pattern(int p);
 // True while a song or a pattern plays: work_pattern then holds the playing pattern, and the
 // pattern blocks hold the song.

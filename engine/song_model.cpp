@@ -68,6 +68,7 @@ uint16_t Current_pos;
 uint8_t Current_mode;
 
 bool channel_active[9];
+VoiceSolo voice_solo;
 uint8_t channel_ins[9];
 uint8_t channel_note[9];
 uint8_t channel_note2[9];
@@ -138,6 +139,18 @@ void load_work_pattern() {
         std::memcpy(work_pattern, patterns[Current_pattern], sizeof(pattern));
     else
         std::memset(work_pattern, 0, sizeof(pattern));
+}
+
+bool solo_holds() {
+    if (!voice_solo.on || voice_solo.voice > 8) return false;
+    for (int c = 0; c < 9; ++c)
+        if (channel_active[c] != (c == voice_solo.voice)) return false;
+    return true;
+}
+
+bool song_voice_on(int c) {
+    if (c < 0 || c > 8) return false;
+    return solo_holds() ? voice_solo.voices_before[c] : channel_active[c];
 }
 
 } // namespace vemo

@@ -90,6 +90,20 @@ extern uint8_t Current_mode;
 
 // --- per-channel playback state -----------------------------------------------------------
 extern bool channel_active[9];
+
+// The solo of one voice, a listening aid of the editor: only `voice` is switched on, and
+// `voices_before` keeps the switches as they were. It holds while `voice` is the only voice
+// on; any other change of the switches (Alt+1..9, a load) ends it.
+struct VoiceSolo {
+    bool on = false;
+    uint8_t voice = 0;
+    bool voices_before[9] = {};
+};
+extern VoiceSolo voice_solo;
+bool solo_holds();
+// Voice c's switch as the song has it: a solo is no change of the song, so while one holds
+// this is the switch from before it. A save stores these.
+bool song_voice_on(int c);
 extern uint8_t channel_ins[9];
 extern uint8_t channel_note[9];
 extern uint8_t channel_note2[9];

@@ -158,15 +158,18 @@ void SaveIns() {
     TextBackground(0);
     GotoXY(3, 23);
     std::string name;
-    if (editor_hooks.myread(name, 40, 1, 255) && !name.empty()) {
+    constexpr uint16_t kNameLength = 40;
+    if (editor_hooks.myread(name, kNameLength, 1, 255) && !name.empty()) {
         std::vector<uint8_t> image = instrument_file_image();
         // Replaced the safe way: a failed write keeps the old file.
         if (!replace_file(name, image.data(), image.size())) message("I/O Error! - press a key.");
-        TextColor(7);
-        TextBackground(0);
-        GotoXY(3, 23);
-        Write(std::string(23, ' '));
     }
+    // However the entry ended (Esc too), nothing typed stays on the message line: the whole
+    // field the entry drew is cleared.
+    TextColor(7);
+    TextBackground(0);
+    GotoXY(3, 23);
+    Write(std::string(kNameLength + 1, ' '));
     work_instrument[11] = backup;
     back_to_workdir();
 }

@@ -125,8 +125,18 @@ ModuleImportResult import_module_image(const uint8_t *data, size_t size) {
     int highest = -1;
     for (int i = 0; i < length && i < 128; ++i)
         if (order[i] > highest) highest = order[i];
-    if (channels == 0 || length == 0 || length > 128 || highest >= kMaxPatterns) {
+    if (channels == 0) {
         result.status = ModuleImportStatus::bad_format;
+        return result;
+    }
+    if (length == 0 || length > 128) {
+        result.status = ModuleImportStatus::bad_length;
+        result.value = length;
+        return result;
+    }
+    if (highest >= kMaxPatterns) {
+        result.status = ModuleImportStatus::bad_pattern;
+        result.value = highest;
         return result;
     }
     const int count = highest + 1;
@@ -156,6 +166,12 @@ std::string module_import_message(const ModuleImportResult &result) {
         return "I/O Error! - press a key.";
     case ModuleImportStatus::bad_format:
         return "Bad file format! (" + std::string(result.tag, 4) + ") - press a key.";
+    case ModuleImportStatus::bad_length:
+        return "Module song length " + std::to_string(result.value) +
+               " is not in 1..128! - press a key.";
+    case ModuleImportStatus::bad_pattern:
+        return "Module order list names pattern " + std::to_string(result.value) +
+               ", above 63! - press a key.";
     case ModuleImportStatus::out_of_memory:
         return "Out of Memory! - press any key.";
     }

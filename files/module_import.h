@@ -10,13 +10,16 @@ namespace vemo {
 enum class ModuleImportStatus {
     ok,
     io_error,      // the file ends before its tag or inside its pattern data
-    bad_format,    // an unknown tag, or an order list the 64-pattern song cannot hold
+    bad_format,    // an unknown tag
+    bad_length,    // a song length of 0 or above the 128 positions of the order list
+    bad_pattern,   // the order list names a pattern above the 64 a song can hold
     out_of_memory, // the patterns do not fit on the heap
 };
 
 struct ModuleImportResult {
     ModuleImportStatus status = ModuleImportStatus::ok;
     char tag[4] = {' ', ' ', ' ', ' '}; // the tag as read, for the bad-format message
+    int value = 0;                      // the length or the pattern number refused
 };
 
 // Channels read per row for a 4-character tag; 0 for a tag the import does not know.

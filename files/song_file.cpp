@@ -65,7 +65,7 @@ bool save_patt(TrackPool &pool, int t, const pattern *cells) {
 uint16_t voice_mask() {
     uint16_t mask = 0, bit = 32768;
     for (int c = 0; c < 9; ++c, bit >>= 1)
-        if (channel_active[c]) mask = static_cast<uint16_t>(mask + bit);
+        if (song_voice_on(c)) mask = static_cast<uint16_t>(mask + bit);
     return mask;
 }
 

@@ -101,8 +101,7 @@ void get_name() {
         work_name.set(text);
     }
     colours_normal();
-    write_at(28, 20, std::string(16, ' '));
-    write_at(28, 20, work_name.str());
+    show_name();
     on();
 }
 

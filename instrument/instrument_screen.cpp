@@ -7,6 +7,7 @@
 #include "instrument/instrument_fields.h"
 #include "platform/console.h"
 #include "screen/editor_hooks.h"
+#include "screen/text_mode.h"
 
 namespace vemo {
 
@@ -43,6 +44,14 @@ int value_column(int column) {
 void write_at(int x, int y, std::string_view text) {
     GotoXY(x, y);
     Write(text);
+}
+
+void show_name() {
+    write_at(28, 20, std::string(16, ' '));
+    // Straight into the cells, as the name field showed it while it was typed: a control
+    // character shows as its glyph instead of acting on the cursor.
+    GotoXY(28, 20);
+    mywrite(work_name.str());
 }
 
 void clear_message() {
@@ -115,8 +124,7 @@ void show_all() {
     number += HexChars[(Current_ins / 16) & 31];
     number += HexChars[Current_ins % 16];
     write_at(16, 20, number);
-    write_at(28, 20, std::string(16, ' '));
-    write_at(28, 20, work_name.str());
+    show_name();
 }
 
 void calcpos(int p, int &x, int &y, int &l) {

@@ -19,6 +19,8 @@ void on();
 void off();
 // Text at a 1-based screen position in the current colours.
 void write_at(int x, int y, std::string_view text);
+// The instrument name at column 28, row 20, after 16 blanks.
+void show_name();
 // 47 blanks on the message line (column 3, row 23).
 void clear_message();
 } // namespace instrument_editor

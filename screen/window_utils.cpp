@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/scan_codes.h"
 #include "platform/vga.h"
+#include "screen/text_mode.h"
 
 namespace vemo {
 
@@ -78,7 +79,16 @@ void putxy(int x, int y, uint8_t c, int f, int b) {
 void textxy(int x, int y, const std::string &str, int f, int b) {
     GotoXY(x, y);
     colours(f, b);
-    Write(str.size() > 255 ? std::string_view(str).substr(0, 255) : std::string_view(str));
+    std::string_view s = std::string_view(str).substr(0, 255);
+    // A control character (a file name can hold one) goes straight into its cell as its
+    // glyph, as the field that typed it showed it, instead of moving the cursor.
+    size_t from = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && static_cast<uint8_t>(s[i]) >= 32) continue;
+        Write(s.substr(from, i - from));
+        if (i < s.size()) mywrite(s.substr(i, 1));
+        from = i + 1;
+    }
 }
 
 void box(int x1, int y1, int x2, int y2, int c) {

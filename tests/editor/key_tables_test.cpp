@@ -1,5 +1,7 @@
 // The main key tables: cursor rules, pattern and order changes, modes and the header keys.
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "editor/block_operations.h"
 #include "editor/keyboard_input.h"
@@ -10,6 +12,7 @@
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 #include "files/pattern_store.h"
+#include "files/song_file.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -440,5 +443,103 @@ TEST_F(KeyTables, HeldF11LowersTheTempoOnAnyOtherExtendedKey) {
     Current_BPM = 100;
     extended(0x11);
     EXPECT_EQ(Current_BPM, 100);
+}
+// The voices as the song file would store them: the voice mask of a save.
+std::vector<bool> saved_voices() {
+    std::vector<uint8_t> image;
+    EXPECT_EQ(build_song_image(image), SongSaveStatus::ok);
+    unsigned mask = image[sf_voicemask] | image[sf_voicemask + 1] << 8;
+    std::vector<bool> on;
+    for (int c = 0; c < 9; ++c) on.push_back((mask & (0x8000u >> c)) != 0);
+    return on;
+}
+
+std::vector<bool> voices_now() {
+    return std::vector<bool>(std::begin(channel_active), std::end(channel_active));
+}
+
+// Shift-F10: only the cursor's voice on, then every voice back as it was; a save meanwhile
+// stores the voices from before the solo.
+TEST_F(KeyTables, SoloOfTheCursorsVoiceAndBack) {
+    extended(bios_key::alt_2); // voice 2 off before the solo
+    const std::vector<bool> before = voices_now();
+    ASSERT_EQ(saved_voices(), before);
+    set_cursor({4, 2, 40});
+    my_play(40, 5);
+    extended(bios_key::shift_f10);
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(channel_active[c], c == 4) << c;
+    EXPECT_EQ(register_bypass[0xB5] & 0x20, 0); // a voice switched off is silenced
+    EXPECT_EQ(attr(9, 7), 0x08);                // channel 1's digit grey, 5's as it was
+    EXPECT_EQ(attr(45, 7), 0x07);
+    EXPECT_EQ(saved_voices(), before);
+
+    set_cursor({6, 0, 54}); // on another voice the solo moves there
+    extended(bios_key::shift_f10);
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(channel_active[c], c == 6) << c;
+    EXPECT_EQ(saved_voices(), before);
+
+    extended(bios_key::shift_f10); // again on the soloed voice: all back
+    EXPECT_EQ(voices_now(), before);
+    EXPECT_EQ(saved_voices(), before);
+    EXPECT_EQ(attr(18, 7), 0x08); // voice 2 still off
+    EXPECT_EQ(attr(9, 7), 0x07);
+}
+
+TEST_F(KeyTables, SwitchingAVoiceEndsTheSolo) {
+    set_cursor({3, 0, 27});
+    extended(bios_key::shift_f10);
+    extended(bios_key::alt_8); // voice 8 on as well: these are now the song's voices
+    std::vector<bool> now = voices_now();
+    EXPECT_TRUE(now[3] && now[7]);
+    EXPECT_EQ(saved_voices(), now);
+    extended(bios_key::shift_f10); // a new solo of voice 4
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(channel_active[c], c == 3) << c;
+    extended(bios_key::shift_f10);
+    EXPECT_EQ(voices_now(), now);
+    // A song loaded or imported switches every voice on: a solo from before is over.
+    extended(bios_key::shift_f10);
+    for (bool &on : channel_active) on = true;
+    EXPECT_EQ(saved_voices(), voices_now());
+    extended(bios_key::shift_f10);
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(channel_active[c], c == 3) << c;
+}
+
+// Shift-F9 plays the song from the current order position, its first pattern from the cursor
+// row: a stop key at once lets that row finish, and the note analyzer shows its note only.
+TEST_F(KeyTables, PlayFromTheCursorRow) {
+    struct Case {
+        uint8_t key;
+        int cursor_row, played, after; // the row played, the cursor row after the stop
+    } cases[] = {
+        {bios_key::shift_f9, 20, 20, 21},
+        {bios_key::shift_f9, 0, 0, 1},
+        // The pattern's end: the view has gone on with the next position's pattern.
+        {bios_key::shift_f9, 63, 63, 1},
+        {bios_key::alt_p, 20, 0, 1}, // Alt+P starts at row 0 wherever the cursor is
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        Instrument[1][9] = Instrument[1][10] = 0; // loud, for the note analyzer
+        for (int r : {0, 20, 63}) work_pattern[r][0] = {static_cast<uint8_t>(30 + r), 1, 0, 0, 0};
+        Current_line = static_cast<uint16_t>(c.cursor_row);
+        show_page(Current_line);
+        queue_stop_key();
+        extended(c.key);
+        EXPECT_EQ(pos, 1) << "the [@P]lay Song item";
+        EXPECT_EQ(Current_line, c.after);
+        for (int r : {0, 20, 63})
+            EXPECT_EQ(ausschlag[30 + r] > 0, r == c.played) << "row " << r << " played";
+        EXPECT_EQ(Order, 0);
+    }
+}
+
+TEST_F(KeyTables, OurKeysLowerTheTempoWhileF11IsHeldAsAnyOtherKey) {
+    key_condition_table[0x57] = 1;
+    extended(bios_key::shift_f10);
+    EXPECT_EQ(Current_BPM, 124);
+    queue_stop_key();
+    extended(bios_key::shift_f9);
+    EXPECT_EQ(Current_BPM, 123);
+    key_condition_table[0x57] = 0;
 }
 } // namespace

@@ -2,12 +2,18 @@
 // by key position.
 #include <cstring>
 
+#include "editor/clear_dialog.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
+#include "instrument/instrument_editor.h"
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
+#include "screen/help_pages.h"
+#include "tests/support/dialogs_support.h"
 #include "tests/support/editor_fixture.h"
 
 using namespace vemo;
@@ -147,5 +153,39 @@ TEST_F(Keyboard, ReadKey2WaitsOneTickEvenWithAKeyWaiting) {
     EXPECT_EQ(ReadKey2(), 'w');
     EXPECT_EQ(static_cast<uint8_t>(playback.time.ticks - before), 1);
     set_intvec(0x1C, old1c);
+}
+// The cursor is out of the way where no cell of the 90-column screen (30 or 32 rows) is shown.
+constexpr int kCellsShown = 90 * 32;
+using ParkedCursor = Dialogs;
+
+TEST_F(ParkedCursor, CursorOffHidesTheCursorWhereOutputGoesOn) {
+    cursor_off();
+    EXPECT_EQ(cursor(), std::make_pair(80, 19));
+    EXPECT_GE(vga_cursor_offset(), kCellsShown);
+    GotoXY(5, 6); // the next move shows it again
+    EXPECT_EQ(vga_cursor_offset(), 5 * 90 + 4);
+}
+
+TEST_F(ParkedCursor, NoCursorWhileTheDialogsWaitForAKey) {
+    const struct {
+        const char *what;
+        const char *keys;
+        void (*open)();
+    } cases[] = {
+        {"help page 1", "@snap esc", Quickhelp},
+        {"help page 3", "pgdn pgdn @snap esc", Quickhelp},
+        {"instrument editor", "@snap esc", define_instrument},
+        {"instrument editor after a field", "A 5 enter @snap right @snap esc", define_instrument},
+        {"arpeggio editor", "alt+e @snap down 7 enter @snap esc esc", define_instrument},
+        {"clear dialog", "down @snap esc", clear_something},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        keys(c.keys);
+        c.open();
+        EXPECT_TRUE(keys_used()) << c.what;
+        ASSERT_FALSE(cursor_snapshots.empty()) << c.what;
+        for (int cell : cursor_snapshots) EXPECT_GE(cell, kCellsShown) << c.what;
+    }
 }
 } // namespace

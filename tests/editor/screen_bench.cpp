@@ -1,6 +1,7 @@
 // How long the main screen takes to draw: a whole page, one scroll step, the header.
 #include <benchmark/benchmark.h>
 
+#include "editor/block_operations.h"
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
 #include "engine/chip_driver.h"
@@ -32,6 +33,22 @@ void BM_show_page(benchmark::State &state) {
     for (auto _ : state) show_page(32);
 }
 BENCHMARK(BM_show_page);
+
+// The same page with a marked block over all of it (F2 on row 0, channel 1; F3 on row 63,
+// channel 9): every cell's attribute is changed once more.
+void BM_show_page_marked(benchmark::State &state) {
+    start();
+    Current_line = 0;
+    Current_Chan = 0;
+    mark_block_begin();
+    Current_line = 63;
+    Current_Chan = 8;
+    mark_block_end();
+    for (auto _ : state) show_page(32);
+    copyflag = 0;
+    Current_line = 0;
+}
+BENCHMARK(BM_show_page_marked);
 
 void BM_pattern_down(benchmark::State &state) {
     start();

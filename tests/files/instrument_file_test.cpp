@@ -10,6 +10,7 @@
 #include "editor/main_program.h"
 #include "files/config_file.h"
 #include "platform/dos.h"
+#include "tests/support/dialogs_support.h"
 #include "tests/support/keep.h"
 #include "tests/support/keyed_editor.h"
 
@@ -208,6 +209,33 @@ TEST_F(InstrumentFile, SaveInsWritesTheTypedNameAndEscWritesNothing) {
     }
     dos_chdir(workdir);
     fs::remove_all(dir);
+}
+// Whatever ends the name entry, nothing typed stays on the message line (row 23, the field
+// from column 3 for 41 cells).
+using SavePrompt = InTempDir;
+
+TEST_F(SavePrompt, ThePromptIsClearedWhateverEndsIt) {
+    Keep<std::string, std::string> keep{workdir, insdir};
+    workdir = base;
+    insdir = base;
+    work_instrument[11] = 0;
+    const struct {
+        const char *text, *key;
+    } cases[] = {
+        {"x.ins", "esc"},
+        {"a-name-longer-than-23-chars.ins", "enter"},
+        {"", "enter"},
+        {"typed then left", "esc"},
+    };
+    for (const auto &c : cases) {
+        type(c.text);
+        keys(c.key);
+        SaveIns();
+        EXPECT_TRUE(keys_used());
+        EXPECT_EQ(row(23).substr(2, 41), std::string(41, ' ')) << c.text << " " << c.key;
+    }
+    EXPECT_TRUE(std::filesystem::exists(base + "/a-name-longer-than-23-chars.ins"));
+    EXPECT_FALSE(std::filesystem::exists(base + "/x.ins"));
 }
 } // namespace
 

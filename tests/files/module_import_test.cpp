@@ -211,10 +211,15 @@ TEST_F(ModuleImport, RefusedModulesLeaveTheSongAsItWas) {
          ModuleImportStatus::io_error, "I/O Error! - press a key."},
         {"names a pattern it does not hold", module("M.K.", {0, 1}), ModuleImportStatus::io_error,
          "I/O Error! - press a key."},
-        {"song length 0", module("M.K.", {}), ModuleImportStatus::bad_format,
-         "Bad file format! (M.K.) - press a key."},
-        {"pattern 64 in the order list", module("M.K.", {0, 64}), ModuleImportStatus::bad_format,
-         "Bad file format! (M.K.) - press a key."},
+        {"song length 0", module("M.K.", {}), ModuleImportStatus::bad_length,
+         "Module song length 0 is not in 1..128! - press a key."},
+        {"pattern 64 in the order list", module("M.K.", {0, 64}), ModuleImportStatus::bad_pattern,
+         "Module order list names pattern 64, above 63! - press a key."},
+        {"pattern 200 in an 8-channel module", module("8CHN", {200, 3}),
+         ModuleImportStatus::bad_pattern,
+         "Module order list names pattern 200, above 63! - press a key."},
+        {"an unknown tag before a bad length", module("ABCD", {}), ModuleImportStatus::bad_format,
+         "Bad file format! (ABCD) - press a key."},
     };
     // The 15-sample module's tag holds NUL characters: its message shows them as read.
     cases[3].message = nullptr;
@@ -232,7 +237,11 @@ TEST_F(ModuleImport, RefusedModulesLeaveTheSongAsItWas) {
     }
     Module too_long("M.K.", 4, 1, {0});
     too_long.bytes[950] = 129;
-    EXPECT_EQ(module_import_message(too_long.import()), "Bad file format! (M.K.) - press a key.");
+    EXPECT_EQ(module_import_message(too_long.import()),
+              "Module song length 129 is not in 1..128! - press a key.");
+    too_long.bytes[950] = 255;
+    EXPECT_EQ(module_import_message(too_long.import()),
+              "Module song length 255 is not in 1..128! - press a key.");
     EXPECT_TRUE(SongState::now() == before);
 }
 

@@ -106,6 +106,24 @@ TEST_F(InstrumentEditor, NameArpeggioStartAndSpeed) {
     EXPECT_EQ(work_instrument[12], 32);
 }
 
+TEST_F(InstrumentEditor, AControlCharacterInTheNameShowsAsItsGlyphWhenDrawnAgain) {
+    const struct {
+        const char *key;
+        char code;
+    } cases[] = {{"ctrl+g", 7}, {"ctrl+j", 10}, {"ctrl+a", 1}, {"ctrl+z", 26}};
+    for (const auto &c : cases) {
+        SetUp();
+        open_editor();
+        run_keys(std::string("N a ") + c.key + " b enter");
+        const std::string shown = std::string("a") + c.code + "b";
+        EXPECT_EQ(work_name.str().substr(0, 3), shown) << c.key;
+        EXPECT_EQ(row(20).substr(27, 4), shown + " ") << c.key << ": after the entry";
+        EXPECT_EQ(row(21).substr(0, 10), in_cp437("│ [@L]oad ")) << c.key;
+        run_keys("+ -"); // away to instrument 2 and back: the whole window drawn again
+        EXPECT_EQ(row(20).substr(27, 4), shown + " ") << c.key << ": after a redraw";
+    }
+}
+
 TEST_F(InstrumentEditor, CursorMovesByTheTables) {
     struct Case {
         int from;

@@ -56,6 +56,19 @@ TEST_F(FileRequester, ListsDirectoriesAndMatchingFilesSorted) {
     EXPECT_TRUE(keys_used());
 }
 
+TEST_F(FileRequester, ControlCharactersInNamesShowAsTheirGlyphs) {
+    file("a\ab.vm2");
+    file("c\nd.vm2");
+    file("e\rf.vm2");
+    std::string name;
+    keys("enter @snap esc");
+    EXPECT_FALSE(FileRequest("*.vm*", name, true));
+    ASSERT_EQ(snapshots.size(), 1u);
+    std::vector<std::string> want = {"[DRIVES]", ".", "..", "a\ab.vm2", "c\nd.vm2", "e\rf.vm2", ""};
+    EXPECT_EQ(list(0), want);
+    EXPECT_EQ(shot(0, 28, 6, 10), "         0"); // the size beside it, in its place
+}
+
 TEST_F(FileRequester, MaskMatchesWithoutRegardToCase) {
     songs();
     file("sub/b.vm2");

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
 #include "platform/script_keys.h"
+#include "platform/vga.h"
 
 namespace {
 struct Combo {
@@ -29,6 +30,7 @@ int forced_esc = 0;
 
 std::vector<std::vector<std::string>> snapshots;
 std::vector<std::vector<std::string>> attr_snapshots;
+std::vector<int> cursor_snapshots;
 
 namespace {
 
@@ -56,6 +58,7 @@ bool next_key() {
         }
         snapshots.push_back(rows);
         attr_snapshots.push_back(attrs);
+        cursor_snapshots.push_back(vga_cursor_offset());
         pending.pop_front();
     }
     if (pending.empty()) return next_key();
@@ -111,6 +114,7 @@ void Dialogs::SetUp() {
     pending.clear();
     snapshots.clear();
     attr_snapshots.clear();
+    cursor_snapshots.clear();
     forced_esc = 0;
     machine_poll();
     bios_key_flush();

@@ -15,6 +15,7 @@ void type(const std::string &text);
 bool keys_used();
 extern std::vector<std::vector<std::string>> snapshots;      // rows 1..30 at index 0..29
 extern std::vector<std::vector<std::string>> attr_snapshots; // their attribute bytes
+extern std::vector<int> cursor_snapshots; // the cell the hardware cursor is drawn at
 
 class Dialogs : public Editor {
   protected:
