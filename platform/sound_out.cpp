@@ -365,7 +365,7 @@ void sound_live_pull(int16_t *out, int frames) {
 int64_t sound_live_delay_ns(int rate, int latency_ms) {
     static Resampler rs;
     if (!resampler_init(rs, rate)) return 0;
-    double samples = double(headroom) + rs.taps / 2 + 0.5;
+    double samples = double(headroom) + resampler_lookahead(rs) + 0.5;
     return int64_t(std::max(0, latency_ms)) * 1000000 +
            std::llround(samples * 1e9 / opl2_sample_rate);
 }
