@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -19,36 +20,28 @@ struct AudioDevice {
     bool subsystem = false;      // we initialised SDL's audio subsystem
     bool told_no_device = false; // the "no audio device" message was printed
     std::atomic<uint64_t> underruns{0};
-    uint64_t reported = 0;      // underruns already shown on stderr
-    uint64_t last_report = 0;   // SDL performance counter at the last message
+    uint64_t reported = 0;      // underruns already shown on stderr (main thread)
+    uint64_t last_report = 0;   // SDL performance counter at the last message (main thread)
     uint64_t last_callback = 0; // SDL performance counter at the previous callback
+    double held = 0;            // frames the device still holds, as far as the callbacks show
     int callbacks = 0;
 };
 
 AudioDevice dev;
 
-void maybe_report() {
-    uint64_t n = dev.underruns.load();
-    if (n == dev.reported) return;
+void count_device_gap(int frames) {
     uint64_t now = SDL_GetPerformanceCounter();
-    if (dev.reported != 0 && now - dev.last_report < 3 * SDL_GetPerformanceFrequency()) return;
-    std::fprintf(stderr, "%s: audio underrun (%llu so far)\n", dev.program.c_str(),
-                 (unsigned long long)n);
-    dev.reported = n;
-    dev.last_report = now;
+    double elapsed = 0;
+    if (dev.callbacks > 0)
+        elapsed = double(now - dev.last_callback) / double(SDL_GetPerformanceFrequency());
+    if (device_gap_step(dev.held, elapsed, frames, dev.rate)) dev.underruns++;
+    dev.last_callback = now;
+    dev.callbacks++;
 }
 
 void SDLCALL callback(void *, Uint8 *stream, int len) {
     int frames = len / int(sizeof(int16_t)) / dev.channels;
-    // A callback that comes more than two buffers after the previous one found the device
-    // starved: the listener heard a gap. (The first few callbacks may bunch up; skip them.)
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (dev.callbacks > 4) {
-        double gap = double(now - dev.last_callback) / double(SDL_GetPerformanceFrequency());
-        if (gap > 2.0 * frames / dev.rate + 0.005) dev.underruns++;
-    }
-    dev.last_callback = now;
-    dev.callbacks++;
+    count_device_gap(frames);
     auto *out = reinterpret_cast<int16_t *>(stream);
     if (dev.channels == 1) {
         dev.pull(dev.ctx, out, frames);
@@ -57,7 +50,6 @@ void SDLCALL callback(void *, Uint8 *stream, int len) {
         dev.pull(dev.ctx, dev.mono.data(), frames);
         for (int i = 0; i < frames; i++) out[2 * i] = out[2 * i + 1] = dev.mono[size_t(i)];
     }
-    maybe_report();
 }
 
 bool no_device(const char *why) {
@@ -69,6 +61,14 @@ bool no_device(const char *why) {
 }
 
 } // namespace
+
+bool device_gap_step(double &held, double elapsed_s, int frames, int rate) {
+    held -= elapsed_s * rate;
+    bool gap = held < -(frames + 0.005 * rate);
+    held = std::max(0.0, held) + frames;
+    held = std::min(held, std::max(8.0 * frames, 0.1 * rate));
+    return gap;
+}
 
 bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx) {
     audio_device_close();
@@ -105,6 +105,7 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
     dev.underruns = 0;
     dev.reported = 0;
     dev.callbacks = 0;
+    dev.held = 0;
     return true;
 }
 
@@ -141,6 +142,18 @@ void audio_device_lock() {
 
 void audio_device_unlock() {
     if (dev.id) SDL_UnlockAudioDevice(dev.id);
+}
+
+void audio_device_report() {
+    if (dev.id == 0) return;
+    uint64_t n = dev.underruns.load();
+    if (n == dev.reported) return;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (dev.reported != 0 && now - dev.last_report < 3 * SDL_GetPerformanceFrequency()) return;
+    std::fprintf(stderr, "%s: audio underrun (%llu so far)\n", dev.program.c_str(),
+                 (unsigned long long)n);
+    dev.reported = n;
+    dev.last_report = now;
 }
 
 uint64_t audio_device_underruns() {

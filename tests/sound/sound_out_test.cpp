@@ -304,3 +304,59 @@ TEST(SoundOut, OfflineOutputGoesToAWavFile) {
     EXPECT_EQ(sound_offline_available(), before);
     sound_close();
 }
+
+TEST(AudioDevice, UnderrunsAreCountedOnTheAudioThreadAndToldOnTheMainThread) {
+    // The pull function reports an underrun on every callback; nothing reaches stderr from the
+    // audio thread, and the main thread's report tells them, once for a burst of them.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioDeviceSpec spec;
+    spec.frames = 256;
+    spec.program = "probe";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(audio_device_open(
+        spec,
+        [](void *, int16_t *out, int frames) {
+            std::fill(out, out + frames, int16_t(0));
+            audio_device_note_underrun();
+        },
+        nullptr));
+    audio_device_start();
+    // Waits for callbacks, whenever they come (no time limit but the test's own).
+    while (audio_device_underruns() < 3) usleep(1000);
+    std::string from_callbacks = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    audio_device_report();
+    audio_device_report(); // nothing new to tell so soon
+    std::string told = testing::internal::GetCapturedStderr();
+    audio_device_close();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(from_callbacks, "");
+    EXPECT_EQ(told.find("probe: audio underrun ("), 0u) << told;
+    EXPECT_EQ(told.find("underrun", told.find("underrun") + 1), std::string::npos) << told;
+}
+
+TEST(AudioDevice, GapsAreCountedWhenTheDeviceRanDryNotForBursts) {
+    // Callbacks of 256 frames at 48000 Hz (5.33 ms apart when steady), in various patterns.
+    const double period = 256.0 / 48000;
+    struct Case {
+        const char *what;
+        std::vector<double> gaps; // seconds between callbacks, repeated
+        int expected_gaps;        // over 1000 callbacks
+    } cases[] = {
+        {"steady", {period}, 0},
+        {"device clock 2 % fast", {period / 1.02}, 0},
+        {"device clock 2 % slow", {period * 1.02}, 0},
+        {"bursts of four, then a pause", {0, 0, 0, 4 * period}, 0},
+        {"one late by a buffer, then on time", {2 * period, 0, period, period}, 0},
+        {"one in 25 late by three buffers", std::vector<double>(24, period), 40},
+    };
+    cases[5].gaps.push_back(3 * period);
+    for (const Case &c : cases) {
+        double held = 0;
+        int gaps = 0;
+        for (int i = 0; i < 1000; i++)
+            gaps +=
+                device_gap_step(held, i == 0 ? 0 : c.gaps[size_t(i) % c.gaps.size()], 256, 48000);
+        EXPECT_EQ(gaps, c.expected_gaps) << c.what;
+    }
+}
