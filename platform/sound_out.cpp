@@ -63,6 +63,9 @@ struct SoundOut {
     std::vector<int16_t> chip_buf;
     std::vector<int16_t> out_buf; // offline output, from out_read on
     size_t out_read = 0;
+    SNDFILE *stream = nullptr; // offline output streamed to this file (at stream_tmp)
+    std::string stream_tmp, stream_path;
+    bool stream_ok = true;
     SoundClock now = nullptr;
     int64_t latency_ns = 0;
     int frames = 0;
@@ -105,6 +108,22 @@ size_t pull(int16_t *out, size_t max) {
     return got;
 }
 
+// Streaming: what is rendered and not yet taken goes to the file.
+void write_stream() {
+    sf_count_t n = sf_count_t(so.out_buf.size() - so.out_read);
+    if (n > 0 && sf_write_short(so.stream, so.out_buf.data() + so.out_read, n) != n)
+        so.stream_ok = false;
+    so.out_buf.clear();
+    so.out_read = 0;
+}
+
+void drop_stream() {
+    if (!so.stream) return;
+    sf_close(so.stream);
+    so.stream = nullptr;
+    std::remove(so.stream_tmp.c_str());
+}
+
 void publish_stats() {
     std::lock_guard<std::mutex> lock(so.mu);
     so.stats.rate = so.rs.out_rate;
@@ -117,6 +136,7 @@ void publish_stats() {
 
 void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
     sound_close();
+    drop_stream();
     so.queue.clear();
     stamped_chip_reset(so.sc);
     resampler_init(so.rs, rate);
@@ -215,6 +235,7 @@ void sound_close() {
         live = so.mode == Mode::live;
     }
     if (live) audio_device_close(); // waits for a running callback to finish
+    drop_stream();                  // a capture not ended leaves no file
     std::lock_guard<std::mutex> lock(so.mu);
     so.mode = Mode::closed;
     so.incoming.clear();
@@ -254,6 +275,7 @@ void sound_offline_render_until(int64_t time_ns) {
         so.out_buf.resize(at + 4096);
         size_t got = pull(so.out_buf.data() + at, 4096);
         so.out_buf.resize(at + got);
+        if (so.stream) write_stream();
         if (got < 4096) break;
     }
     publish_stats();
@@ -302,6 +324,66 @@ bool sound_offline_write_wav(const std::string &path, std::string &error) {
     }
     so.out_read += size_t(n);
     return true;
+}
+
+bool sound_offline_stream_begin(const std::string &path, std::string &error) {
+    if (!sound_is_offline()) {
+        error = "no offline sound output is running";
+        return false;
+    }
+    drop_stream();
+    so.stream_tmp = path + ".tmp";
+    so.stream_path = path;
+    so.stream_ok = true;
+    SF_INFO info{};
+    info.samplerate = so.rs.out_rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    so.stream = sf_open(so.stream_tmp.c_str(), SFM_WRITE, &info);
+    if (!so.stream) {
+        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    write_stream(); // what was rendered before goes first
+    return true;
+}
+
+void sound_offline_stream_rename(const std::string &path) {
+    so.stream_path = path;
+}
+
+bool sound_offline_streaming() {
+    return so.stream != nullptr;
+}
+
+bool sound_offline_stream_end(std::string &error) {
+    if (!so.stream) {
+        error = "no sound file is being written";
+        return false;
+    }
+    write_stream();
+    bool ok = so.stream_ok;
+    if (!ok) error = "cannot write " + so.stream_path + ": " + sf_strerror(so.stream);
+    if (sf_close(so.stream) != 0 && ok) {
+        ok = false;
+        error = "cannot write " + so.stream_path;
+    }
+    so.stream = nullptr;
+    if (ok && std::rename(so.stream_tmp.c_str(), so.stream_path.c_str()) != 0) {
+        ok = false;
+        error =
+            "cannot write " + so.stream_path + ": cannot rename " + so.stream_tmp + " into place";
+    }
+    if (!ok) std::remove(so.stream_tmp.c_str());
+    return ok;
+}
+
+size_t sound_offline_buffered_bytes() {
+    size_t history = (so.rs.history.capacity() + so.rs.scratch.capacity()) * sizeof(float);
+    for (int s = 0; s < so.rs.halvings; s++)
+        history += so.rs.stages[s].buf.capacity() * sizeof(float);
+    return so.queue.size() * sizeof(ChipWrite) + so.out_buf.capacity() * sizeof(int16_t) + history +
+           so.chip_buf.capacity() * sizeof(int16_t);
 }
 
 void sound_live_pull(int16_t *out, int frames) {

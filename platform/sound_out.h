@@ -24,7 +24,8 @@
 // a skip ahead when the audio thread was held up for more than 100 ms (or four buffers).
 //
 // Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
-// and sound_offline_take hands out the output. It is the same chain with an ideal device clock,
+// and sound_offline_take hands out the output, or it goes straight to a file as it is made
+// (sound_offline_stream_begin). It is the same chain with an ideal device clock,
 // so the samples equal what the device would have played, and are the same on every run.
 //
 // Without a device (live open failed) or before any open, writes are dropped: silence.
@@ -90,6 +91,21 @@ size_t sound_offline_available();
 // output rate) and takes it. The file is written beside `path` and renamed into place, so a
 // failed write leaves an older file as it was. On failure returns false with `error` set.
 bool sound_offline_write_wav(const std::string &path, std::string &error);
+
+// Offline, streaming: from now on the output goes to a WAV file (16-bit mono at the output rate)
+// as it is rendered, so that memory stays the same whatever the length. The file is written
+// beside `path` and renamed into place by sound_offline_stream_end (to `path`, or to the name a
+// later sound_offline_stream_rename gave), so an unfinished capture leaves an older file as it
+// was. On failure returns false with `error` set.
+bool sound_offline_stream_begin(const std::string &path, std::string &error);
+// The name the streamed file gets when it ends.
+void sound_offline_stream_rename(const std::string &path);
+bool sound_offline_streaming();
+// Writes what is rendered and not yet written, closes the file and renames it into place.
+bool sound_offline_stream_end(std::string &error);
+// Bytes the offline chain holds besides its fixed tables: queued writes, rendered output not yet
+// taken or written, and the resampler's input not yet consumed.
+size_t sound_offline_buffered_bytes();
 
 struct SoundStats {
     int rate = 0;             // output rate
