@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ void count_device_gap(int frames) {
     double elapsed = 0;
     if (dev.callbacks > 0)
         elapsed = double(now - dev.last_callback) / double(SDL_GetPerformanceFrequency());
-    if (device_gap_step(dev.held, elapsed, frames, dev.rate)) dev.underruns++;
+    // The first few callbacks are the device starting: an audio server may call once, then not
+    // again for a second.
+    if (device_gap_step(dev.held, elapsed, frames, dev.rate) && dev.callbacks > 4) dev.underruns++;
     dev.last_callback = now;
     dev.callbacks++;
 }
@@ -78,6 +81,11 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
         return no_device(("unsupported settings: " + std::to_string(spec.rate) + " Hz, " +
                           std::to_string(spec.frames) + " frames")
                              .c_str());
+    // An audio server (PulseAudio) keeps about one buffer of sound by default: the sound breaks
+    // whenever the audio thread is a little late. Two buffers ride out a late callback and add
+    // only a buffer of delay. (A setting of the user's own is left as it is.)
+    std::string server_ms = std::to_string((2 * spec.frames * 1000 + spec.rate - 1) / spec.rate);
+    setenv("PULSE_LATENCY_MSEC", server_ms.c_str(), 0);
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return no_device(SDL_GetError());
         dev.subsystem = true;

@@ -1,6 +1,7 @@
 #include "platform/sound_out.h"
 
 #include "platform/audio_device.h"
+#include "platform/device_clock.h"
 #include "platform/resampler.h"
 
 #include <sndfile.h>
@@ -44,10 +45,6 @@ constexpr int64_t catch_up_limit = 4972; // samples (100 ms): further behind, sk
 constexpr int64_t headroom = sound_live_headroom;
 // The start: until a sound is played, or this much machine time after the first callback.
 constexpr int64_t startup_ns = 250000000;
-constexpr double deadband = 2;        // samples of lag error left uncorrected (rounding)
-constexpr double ppm_per_sample = 20; // drift correction beyond the deadband
-constexpr double max_ppm = 5000;
-constexpr size_t max_lag_window = 256; // callbacks
 
 struct SoundOut {
     std::mutex mu; // guards mode, incoming and stats
@@ -72,9 +69,7 @@ struct SoundOut {
     bool synced = false;
     bool heard = false;     // a sample other than silence has been played
     int64_t started_at = 0; // machine time of the first callback
-    // The lag (samples the chip is behind present - latency) after the last callbacks.
-    int64_t lags[max_lag_window] = {};
-    size_t lag_window = 1, lag_count = 0;
+    DeviceClock clock;      // the device's rate and the chain's lag, followed
     double drift_ppm = 0;
     uint64_t frames_made = 0;
     uint64_t underruns = 0;
@@ -147,10 +142,7 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
     so.frames = frames;
     so.synced = false;
     so.heard = false;
-    so.lag_count = 0;
-    // About a quarter of a second of callbacks.
-    so.lag_window =
-        std::clamp<size_t>(size_t(rate) / 4 / size_t(std::max(1, frames)), 8, max_lag_window);
+    device_clock_reset(so.clock, rate, frames);
     so.drift_ppm = 0;
     so.frames_made = 0;
     so.underruns = 0;
@@ -188,17 +180,10 @@ size_t outputs_within(int64_t input) {
     return lo;
 }
 
-// Keeps the least lag of the recent callbacks at the headroom: a device clock that runs fast
-// or slow against machine time would otherwise let it creep. The least, not the mean, because
-// callbacks that come late (or in pairs) leave more lag, not less.
-void steer(int64_t lag) {
-    so.lags[so.lag_count++ % so.lag_window] = lag;
-    size_t filled = std::min(so.lag_count, so.lag_window);
-    int64_t least = *std::min_element(so.lags, so.lags + filled);
-    double error = double(least - headroom), excess = 0;
-    if (error > deadband) excess = error - deadband;
-    if (error < -deadband) excess = error + deadband;
-    so.drift_ppm = std::clamp(excess * ppm_per_sample, -max_ppm, max_ppm);
+// Follows the device's clock (device_clock.h): the ratio takes up the drift, and the least lag
+// of the recent callbacks is kept at the headroom.
+void steer(int64_t now, int frames, const int64_t *lag) {
+    so.drift_ppm = device_clock_update(so.clock, now, frames, lag, headroom);
     resampler_set_drift(so.rs, so.drift_ppm);
 }
 
@@ -403,15 +388,17 @@ void sound_live_pull(int16_t *out, int frames) {
     const size_t n = size_t(frames);
     // First call, or far behind (the audio thread was held up 100 ms or four buffers): skip ahead
     // so that this callback ends at the target, applying every write on the way but without playing
-    // the stretch. (A device calling back in pairs leaves a buffer of lag every other time: not
-    // behind.)
+    // the stretch: a gap, unless the device is only starting (an audio server may call once, then
+    // not again for a second, before any sound was heard). (A device calling back in pairs
+    // leaves a buffer of lag every other time: not behind.)
     const int64_t behind = std::max<int64_t>(
         catch_up_limit, int64_t(4.0 * double(n) * opl2_sample_rate / so.rs.out_rate));
     if (!so.synced || goal - so.sc.pos > behind) {
-        if (so.synced) note_underrun();
-        if (!so.synced) so.started_at = now;
+        bool starting = !so.heard && so.clock.callbacks < 4;
+        if (so.synced && !starting) note_underrun();
+        if (starting) so.started_at = now;
         so.synced = true;
-        so.lag_count = 0;
+        device_clock_reset(so.clock, so.rs.out_rate, frames);
         size_t fit = outputs_within(goal - headroom - so.sc.pos);
         if (fit > n) {
             size_t skip = fit - n;
@@ -430,17 +417,26 @@ void sound_live_pull(int16_t *out, int frames) {
         fit = std::min(n, outputs_within(goal - headroom - so.sc.pos));
         lead = n - fit;
         std::fill(out, out + lead, int16_t(0));
+    } else if (fit < n) {
+        // The device asks earlier than ever before (a burst, a jittery server, a clock running
+        // fast before the ratio has caught up): play on into the latency rather than leave a
+        // gap. A write made for that stretch comes a little late (counted); the steering then
+        // keeps more lag. Only a device far ahead of machine time is held, as a gap.
+        int64_t ahead_limit =
+            catch_up_limit / 2 + int64_t(2.0 * double(n) * opl2_sample_rate / so.rs.out_rate);
+        fit = std::min(n, outputs_within(goal + ahead_limit - so.sc.pos));
     }
     render_to(so.sc.pos + int64_t(resampler_needed(so.rs, fit)));
     size_t got = pull(out + lead, fit);
     for (size_t i = lead; i < lead + got && !so.heard; i++) so.heard = out[i] != 0;
     if (lead + got > 0) so.last = out[lead + got - 1];
     if (lead + got < n) {
-        // The device asked for more than has happened: hold the last sample, a gap.
+        // The device asked for far more than has happened: hold the last sample, a gap.
         std::fill(out + lead + got, out + n, so.last);
         note_underrun();
     }
-    if (got > 0) steer(goal - so.sc.pos);
+    const int64_t lag = goal - so.sc.pos;
+    steer(now, frames, got > 0 ? &lag : nullptr);
     publish_stats();
 }
 
