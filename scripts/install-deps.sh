@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libsndfile1-dev
-          libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth)
+          libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth
+          pulseaudio pulseaudio-utils xdotool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
