@@ -32,7 +32,7 @@ double device_clock_update(DeviceClock &c, int64_t now_ns, int frames, const int
         c.syy += -2 * df * c.sy + c.w * df * df;
         c.sx -= c.w * dt;
         c.sy -= c.w * df;
-        double keep = std::exp(-std::max(0.0, dt) / time_constant_s);
+        double keep = 1 / (1 + std::max(0.0, dt) / time_constant_s); // about exp(-dt / T)
         c.w *= keep, c.sx *= keep, c.sy *= keep, c.sxx *= keep, c.sxy *= keep, c.syy *= keep;
         c.span_s += dt;
     }

@@ -73,6 +73,19 @@ inline float sum8(const v8f &a) {
     return ((a[0] + a[4]) + (a[2] + a[6])) + ((a[1] + a[5]) + (a[3] + a[7]));
 }
 
+// Appends `in` to `buf`, keeping `quiet_from` the index from which `buf` holds only zeros.
+void append_tracking_silence(std::vector<float> &buf, size_t &quiet_from,
+                             const std::vector<float> &in) {
+    size_t at = buf.size();
+    buf.insert(buf.end(), in.begin(), in.end());
+    for (size_t i = in.size(); i > 0; i--) {
+        if (in[i - 1] != 0) {
+            quiet_from = at + i;
+            break;
+        }
+    }
+}
+
 // A stage from `rate` to rate / 2 in front of a final output of `out_rate`: it keeps the pass
 // band and removes everything that would fold below the final stop band.
 void design_halving(HalvingStage &s, double rate, double out_rate) {
@@ -98,12 +111,18 @@ VECTOR_CLONES void run_halving(HalvingStage &s, const std::vector<float> &in,
     const size_t lead = size_t(s.lead);
     if (s.next > 4096 + lead && s.next > s.buf.size() / 2) {
         s.buf.erase(s.buf.begin(), s.buf.begin() + std::ptrdiff_t(s.next - lead));
+        s.quiet_from -= std::min(s.quiet_from, s.next - lead);
         s.next = lead;
     }
-    s.buf.insert(s.buf.end(), in.begin(), in.end());
+    append_tracking_silence(s.buf, s.quiet_from, in);
     const size_t span = size_t(2 * s.half), taps = s.h.size();
     const float *h = s.h.data();
     while (s.next + span < s.buf.size()) {
+        if (s.next - lead >= s.quiet_from) { // nothing but silence under the filter
+            out.push_back(0);
+            s.next += 2;
+            continue;
+        }
         const float *x = &s.buf[s.next - lead];
         v8f a = {};
         for (size_t k = 0; k < taps; k += lanes) {
@@ -143,7 +162,8 @@ VECTOR_CLONES size_t pull_rows(Resampler &r, int16_t *out, size_t max) {
     uint64_t frac = r.frac;
     size_t base = r.base;
     size_t done = 0;
-    while (done < max && base + taps <= avail) {
+    const size_t quiet_from = r.quiet_from;
+    while (done < max && base + taps <= avail && base < quiet_from) {
         // Between the two nearest coefficient rows.
         uint64_t pos = frac * phases; // 32.32 row number
         const float *c0 = coef + size_t(pos >> 32) * taps;
@@ -176,6 +196,13 @@ VECTOR_CLONES size_t pull_rows(Resampler &r, int16_t *out, size_t max) {
         }
         v8f s0 = a0 + b0, s1 = a1 + b1;
         out[done++] = to_sample(sum8(s0 + (s1 - s0) * mix));
+        frac += r.step;
+        base += size_t(frac >> 32);
+        frac &= 0xFFFFFFFFu;
+    }
+    // Silence under the whole filter from here on: silence out, for nothing.
+    while (done < max && base + taps <= avail) {
+        out[done++] = 0;
         frac += r.step;
         base += size_t(frac >> 32);
         frac &= 0xFFFFFFFFu;
@@ -226,18 +253,18 @@ bool resampler_init(Resampler &r, int out_rate) {
 void resampler_push(Resampler &r, const int16_t *in, size_t n) {
     r.scratch.resize(n);
     for (size_t i = 0; i < n; i++) r.scratch[i] = float(in[i]);
-    std::vector<float> halved;
     for (int s = 0; s < r.halvings; s++) {
-        halved.clear();
-        run_halving(r.stages[s], r.scratch, halved);
-        r.scratch.swap(halved);
+        r.halved.clear();
+        run_halving(r.stages[s], r.scratch, r.halved);
+        r.scratch.swap(r.halved);
     }
     // Drop what no future output can reach before growing the buffer.
     if (r.base > 4096 && r.base > r.history.size() / 2) {
         r.history.erase(r.history.begin(), r.history.begin() + std::ptrdiff_t(r.base));
+        r.quiet_from -= std::min(r.quiet_from, r.base);
         r.base = 0;
     }
-    r.history.insert(r.history.end(), r.scratch.begin(), r.scratch.end());
+    append_tracking_silence(r.history, r.quiet_from, r.scratch);
 }
 
 size_t resampler_pull(Resampler &r, int16_t *out, size_t max) {

@@ -27,6 +27,7 @@ struct HalvingStage {
     std::vector<float> h;   // lead zeros, then the 2 * half + 1 taps
     std::vector<float> buf; // input not yet consumed, with the filter's context before it
     size_t next = 0;        // index in buf of the first (non-zero) tap of the next output
+    size_t quiet_from = 0;  // buf holds nothing but silence from here on
 };
 
 struct Resampler {
@@ -38,6 +39,8 @@ struct Resampler {
     std::vector<float> coef;    // (phases + 1) rows of `taps` coefficients
     std::vector<float> history; // (halved) input not yet consumed, plus filter context
     std::vector<float> scratch; // the input being pushed, through the stages
+    std::vector<float> halved;  // (the same, a stage further)
+    size_t quiet_from = 0;      // history holds nothing but silence from here on: silence out
     uint64_t step = 0;          // (halved) input samples per output sample, 32.32 fixed point
     uint64_t step_nominal = 0;  // without the drift correction
     uint64_t frac = 0;          // position of the next output within history[taps/2 - 1 ..]

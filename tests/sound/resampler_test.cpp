@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -115,9 +116,11 @@ TEST(Resampler, PassBandIsFlatAndCleanStopBandIsRejected) {
 }
 
 TEST(Resampler, OutputDoesNotDependOnTheChunking) {
-    // Pushed and pulled in uneven pieces, with the halving stages (8000, 22050 Hz) and without.
+    // Pushed and pulled in uneven pieces, with the halving stages (8000, 22050 Hz) and without,
+    // over a stretch of silence (which the filters skip) and out of it again.
     std::vector<int16_t> in = tone(3000, 30000);
     for (size_t i = 0; i < in.size(); i += 7) in[i] = int16_t(in[i] / 2 + int(i % 5000)); // rough
+    std::fill(in.begin() + 10000, in.begin() + 20000, int16_t(0));
     for (int rate : {8000, 22050, 44100, 48000, 96000}) {
         std::vector<int16_t> whole = resample(rate, in);
         Resampler r;
@@ -133,6 +136,18 @@ TEST(Resampler, OutputDoesNotDependOnTheChunking) {
         got += resampler_pull(r, pieces.data() + got, pieces.size() - got);
         pieces.resize(got);
         EXPECT_EQ(pieces, whole) << rate << " Hz";
+        // Silence in, exact silence out (away from the edges, where the filter still hears the
+        // sound), and sound again after it.
+        double scale = rate / opl2_sample_rate;
+        size_t quiet_from = size_t(11000 * scale), quiet_to = size_t(19000 * scale);
+        size_t sound_again = size_t(21000 * scale);
+        EXPECT_TRUE(std::all_of(whole.begin() + std::ptrdiff_t(quiet_from),
+                                whole.begin() + std::ptrdiff_t(quiet_to),
+                                [](int16_t v) { return v == 0; }))
+            << rate << " Hz";
+        EXPECT_TRUE(std::any_of(whole.begin() + std::ptrdiff_t(sound_again), whole.end(),
+                                [](int16_t v) { return std::abs(v) > 1000; }))
+            << rate << " Hz";
     }
 }
 
