@@ -179,6 +179,14 @@ class AudioServer : public testing::Test {
         setenv("HOME", g_dir.c_str(), 1);
         setenv("PULSE_SERVER", ("unix:" + g_dir + "/native").c_str(), 1);
         unsetenv("PULSE_LATENCY_MSEC");
+        // In a sanitizer build, the leak check at exit would count what the PulseAudio client
+        // library keeps to the end: not the program's.
+        std::ofstream(g_dir + "/lsan.supp") << "leak:libpulse.so\n";
+        const char *lsan = std::getenv("LSAN_OPTIONS");
+        setenv("LSAN_OPTIONS",
+               ((lsan ? std::string(lsan) + ":" : "") + "suppressions=" + g_dir + "/lsan.supp")
+                   .c_str(),
+               1);
         g_server =
             start({"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
                    "--disable-shm=yes", "--log-target=stderr", "-L",
