@@ -117,23 +117,38 @@ VECTOR_CLONES void run_halving(HalvingStage &s, const std::vector<float> &in,
     append_tracking_silence(s.buf, s.quiet_from, in);
     const size_t span = size_t(2 * s.half), taps = s.h.size();
     const float *h = s.h.data();
-    while (s.next + span < s.buf.size()) {
-        if (s.next - lead >= s.quiet_from) { // nothing but silence under the filter
-            out.push_back(0);
-            s.next += 2;
+    const float *buf = s.buf.data();
+    size_t next = s.next, n = 0;
+    if (next + span < s.buf.size()) n = (s.buf.size() - next - span - 1) / 2 + 1;
+    size_t at = out.size();
+    out.resize(at + n);
+    for (size_t i = 0; i < n; i++, next += 2) {
+        if (next - lead >= s.quiet_from) { // nothing but silence under the filter
+            out[at + i] = 0;
             continue;
         }
-        const float *x = &s.buf[s.next - lead];
-        v8f a = {};
-        for (size_t k = 0; k < taps; k += lanes) {
-            v8f xv, hv;
-            std::memcpy(&xv, x + k, sizeof xv);
-            std::memcpy(&hv, h + k, sizeof hv);
-            a += xv * hv;
+        // Two chains of partial sums, so that the additions do not wait on each other.
+        const float *x = buf + next - lead;
+        v8f a = {}, b = {};
+        size_t k = 0;
+        for (; k + 2 * lanes <= taps; k += 2 * lanes) {
+            v8f xa, xb, ha, hb;
+            std::memcpy(&xa, x + k, sizeof xa);
+            std::memcpy(&xb, x + k + lanes, sizeof xb);
+            std::memcpy(&ha, h + k, sizeof ha);
+            std::memcpy(&hb, h + k + lanes, sizeof hb);
+            a += xa * ha;
+            b += xb * hb;
         }
-        out.push_back(sum8(a));
-        s.next += 2;
+        if (k < taps) {
+            v8f xa, ha;
+            std::memcpy(&xa, x + k, sizeof xa);
+            std::memcpy(&ha, h + k, sizeof ha);
+            a += xa * ha;
+        }
+        out[at + i] = sum8(a + b);
     }
+    s.next = next;
 }
 
 // Inputs the stage still needs before it can give `n` more outputs.
