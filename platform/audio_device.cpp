@@ -2,8 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,36 +21,30 @@ struct AudioDevice {
     bool subsystem = false;      // we initialised SDL's audio subsystem
     bool told_no_device = false; // the "no audio device" message was printed
     std::atomic<uint64_t> underruns{0};
-    uint64_t reported = 0;      // underruns already shown on stderr
-    uint64_t last_report = 0;   // SDL performance counter at the last message
+    uint64_t reported = 0;      // underruns already shown on stderr (main thread)
+    uint64_t last_report = 0;   // SDL performance counter at the last message (main thread)
     uint64_t last_callback = 0; // SDL performance counter at the previous callback
+    double held = 0;            // frames the device still holds, as far as the callbacks show
     int callbacks = 0;
 };
 
 AudioDevice dev;
 
-void maybe_report() {
-    uint64_t n = dev.underruns.load();
-    if (n == dev.reported) return;
+void count_device_gap(int frames) {
     uint64_t now = SDL_GetPerformanceCounter();
-    if (dev.reported != 0 && now - dev.last_report < 3 * SDL_GetPerformanceFrequency()) return;
-    std::fprintf(stderr, "%s: audio underrun (%llu so far)\n", dev.program.c_str(),
-                 (unsigned long long)n);
-    dev.reported = n;
-    dev.last_report = now;
+    double elapsed = 0;
+    if (dev.callbacks > 0)
+        elapsed = double(now - dev.last_callback) / double(SDL_GetPerformanceFrequency());
+    // The first few callbacks are the device starting: an audio server may call once, then not
+    // again for a second.
+    if (device_gap_step(dev.held, elapsed, frames, dev.rate) && dev.callbacks > 4) dev.underruns++;
+    dev.last_callback = now;
+    dev.callbacks++;
 }
 
 void SDLCALL callback(void *, Uint8 *stream, int len) {
     int frames = len / int(sizeof(int16_t)) / dev.channels;
-    // A callback that comes more than two buffers after the previous one found the device
-    // starved: the listener heard a gap. (The first few callbacks may bunch up; skip them.)
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (dev.callbacks > 4) {
-        double gap = double(now - dev.last_callback) / double(SDL_GetPerformanceFrequency());
-        if (gap > 2.0 * frames / dev.rate + 0.005) dev.underruns++;
-    }
-    dev.last_callback = now;
-    dev.callbacks++;
+    count_device_gap(frames);
     auto *out = reinterpret_cast<int16_t *>(stream);
     if (dev.channels == 1) {
         dev.pull(dev.ctx, out, frames);
@@ -57,7 +53,6 @@ void SDLCALL callback(void *, Uint8 *stream, int len) {
         dev.pull(dev.ctx, dev.mono.data(), frames);
         for (int i = 0; i < frames; i++) out[2 * i] = out[2 * i + 1] = dev.mono[size_t(i)];
     }
-    maybe_report();
 }
 
 bool no_device(const char *why) {
@@ -70,6 +65,14 @@ bool no_device(const char *why) {
 
 } // namespace
 
+bool device_gap_step(double &held, double elapsed_s, int frames, int rate) {
+    held -= elapsed_s * rate;
+    bool gap = held < -(frames + 0.005 * rate);
+    held = std::max(0.0, held) + frames;
+    held = std::min(held, std::max(8.0 * frames, 0.1 * rate));
+    return gap;
+}
+
 bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx) {
     audio_device_close();
     dev.program = spec.program ? spec.program : "vemo";
@@ -78,6 +81,11 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
         return no_device(("unsupported settings: " + std::to_string(spec.rate) + " Hz, " +
                           std::to_string(spec.frames) + " frames")
                              .c_str());
+    // An audio server (PulseAudio) keeps about one buffer of sound by default: the sound breaks
+    // whenever the audio thread is a little late. Two buffers ride out a late callback and add
+    // only a buffer of delay. (A setting of the user's own is left as it is.)
+    std::string server_ms = std::to_string((2 * spec.frames * 1000 + spec.rate - 1) / spec.rate);
+    setenv("PULSE_LATENCY_MSEC", server_ms.c_str(), 0);
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return no_device(SDL_GetError());
         dev.subsystem = true;
@@ -105,6 +113,7 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
     dev.underruns = 0;
     dev.reported = 0;
     dev.callbacks = 0;
+    dev.held = 0;
     return true;
 }
 
@@ -141,6 +150,18 @@ void audio_device_lock() {
 
 void audio_device_unlock() {
     if (dev.id) SDL_UnlockAudioDevice(dev.id);
+}
+
+void audio_device_report() {
+    if (dev.id == 0) return;
+    uint64_t n = dev.underruns.load();
+    if (n == dev.reported) return;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (dev.reported != 0 && now - dev.last_report < 3 * SDL_GetPerformanceFrequency()) return;
+    std::fprintf(stderr, "%s: audio underrun (%llu so far)\n", dev.program.c_str(),
+                 (unsigned long long)n);
+    dev.reported = n;
+    dev.last_report = now;
 }
 
 uint64_t audio_device_underruns() {

@@ -35,8 +35,21 @@ void audio_device_lock();
 void audio_device_unlock();
 
 // Underruns: callbacks that came too late for the device to play on without a gap, and those
-// the pull function reported itself (it could not supply sound in time). Shown on stderr as they
-// happen, at most every few seconds, and in total at close.
+// the pull function reported itself (it could not supply sound in time). Counted on the audio
+// thread; audio_device_report, called from the main thread, shows new ones on stderr, at most
+// every few seconds, so that a stalled stderr never holds up the sound. The total is shown at
+// close.
 uint64_t audio_device_underruns();
+void audio_device_report();
 // Called by a pull function that had to pad its output.
 void audio_device_note_underrun();
+
+// The device's account, kept by each callback: `held` is what the device still holds (frames);
+// the callback came `elapsed_s` after the previous one and hands over `frames` more. Every
+// callback adds its frames, time takes them away at the device rate. A device plays one buffer
+// while the callback fills the next, so a callback that finds the account short by more than a
+// buffer (and a few milliseconds) came after the device had run dry: a gap the listener heard
+// (returns true). Callbacks in a burst, the device filling its buffers, only add to the account.
+// It is capped at what a device plausibly holds (8 buffers or 100 ms), so that a device clock a
+// little fast does not build up credit that would hide a real gap.
+bool device_gap_step(double &held, double elapsed_s, int frames, int rate);

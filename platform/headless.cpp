@@ -99,6 +99,7 @@ void add_line(const ScriptLine &line) {
 
 // One script step at an input poll point.
 bool headless_step() {
+    sound_capture_pump();
     if (g_waiting) {
         int64_t due = pit_next_due_ns();
         clock_advance_to(due < g_wait_end ? due : g_wait_end);

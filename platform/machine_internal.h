@@ -139,7 +139,9 @@ void headless_close();
 void platform_close_key(uint8_t &make_code, bool &with_ctrl);
 // Sound: chip writes to the sound output; live, the audio device opens.
 void sound_start(const struct PlatformOptions &options);
-// The offline sound capture of the headless `wav` command (written when the platform closes);
-// false when sound output is not available.
+// The offline sound capture of the headless `wav` command, streamed to its file as machine time
+// passes (sound_capture_pump, at every input poll point) and put in place when the platform
+// closes; false when sound output is not available.
 bool sound_capture_begin(const std::string &path);
+void sound_capture_pump();
 void sound_capture_end();

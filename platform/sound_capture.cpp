@@ -1,7 +1,7 @@
 // The tracker's sound: live, the audio device plays the chip; headless, the `wav` command
-// captures the chip's output offline from that moment on, and the file is written when the
-// program ends. Every chip write reaching the chip goes to the sound output stamped with its
-// machine time.
+// captures the chip's output offline from that moment on, written to the file as machine time
+// passes (so memory stays flat however long it runs) and put in place when the program ends. Every
+// chip write reaching the chip goes to the sound output stamped with its machine time.
 #include "platform/chip_port.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
@@ -12,7 +12,6 @@
 #include <vector>
 
 namespace {
-std::string g_wav_path;
 uint8_t g_regs[256]; // every register as last written, to bring a new capture up to date
 bool g_written[256];
 
@@ -42,18 +41,28 @@ bool sound_capture_begin(const std::string &path) {
         }
         for (int r = 0; r < 256; ++r)
             if (g_written[r]) sound_write(now, static_cast<uint8_t>(r), g_regs[r]);
+        std::string error;
+        if (!sound_offline_stream_begin(path, error)) {
+            std::fprintf(stderr, "wav: %s\n", error.c_str());
+            sound_close();
+            return true; // the script goes on; the message says what is missing
+        }
+    } else {
+        // A later `wav` line names the file the capture goes to.
+        sound_offline_stream_rename(path);
     }
-    g_wav_path = path;
     return true;
 }
 
+void sound_capture_pump() {
+    if (sound_offline_streaming()) sound_offline_render_until(machine_time_ns());
+}
+
 void sound_capture_end() {
-    if (sound_is_offline() && !g_wav_path.empty()) {
+    if (sound_offline_streaming()) {
         sound_offline_render_until(machine_time_ns());
         std::string error;
-        if (!sound_offline_write_wav(g_wav_path, error))
-            std::fprintf(stderr, "wav: %s\n", error.c_str());
+        if (!sound_offline_stream_end(error)) std::fprintf(stderr, "wav: %s\n", error.c_str());
     }
-    g_wav_path.clear();
     sound_close();
 }

@@ -1,6 +1,7 @@
 #include "platform/sound_out.h"
 
 #include "platform/audio_device.h"
+#include "platform/device_clock.h"
 #include "platform/resampler.h"
 
 #include <sndfile.h>
@@ -44,10 +45,6 @@ constexpr int64_t catch_up_limit = 4972; // samples (100 ms): further behind, sk
 constexpr int64_t headroom = sound_live_headroom;
 // The start: until a sound is played, or this much machine time after the first callback.
 constexpr int64_t startup_ns = 250000000;
-constexpr double deadband = 2;        // samples of lag error left uncorrected (rounding)
-constexpr double ppm_per_sample = 20; // drift correction beyond the deadband
-constexpr double max_ppm = 5000;
-constexpr size_t max_lag_window = 256; // callbacks
 
 struct SoundOut {
     std::mutex mu; // guards mode, incoming and stats
@@ -63,15 +60,16 @@ struct SoundOut {
     std::vector<int16_t> chip_buf;
     std::vector<int16_t> out_buf; // offline output, from out_read on
     size_t out_read = 0;
+    SNDFILE *stream = nullptr; // offline output streamed to this file (at stream_tmp)
+    std::string stream_tmp, stream_path;
+    bool stream_ok = true;
     SoundClock now = nullptr;
     int64_t latency_ns = 0;
     int frames = 0;
     bool synced = false;
     bool heard = false;     // a sample other than silence has been played
     int64_t started_at = 0; // machine time of the first callback
-    // The lag (samples the chip is behind present - latency) after the last callbacks.
-    int64_t lags[max_lag_window] = {};
-    size_t lag_window = 1, lag_count = 0;
+    DeviceClock clock;      // the device's rate and the chain's lag, followed
     double drift_ppm = 0;
     uint64_t frames_made = 0;
     uint64_t underruns = 0;
@@ -105,6 +103,22 @@ size_t pull(int16_t *out, size_t max) {
     return got;
 }
 
+// Streaming: what is rendered and not yet taken goes to the file.
+void write_stream() {
+    sf_count_t n = sf_count_t(so.out_buf.size() - so.out_read);
+    if (n > 0 && sf_write_short(so.stream, so.out_buf.data() + so.out_read, n) != n)
+        so.stream_ok = false;
+    so.out_buf.clear();
+    so.out_read = 0;
+}
+
+void drop_stream() {
+    if (!so.stream) return;
+    sf_close(so.stream);
+    so.stream = nullptr;
+    std::remove(so.stream_tmp.c_str());
+}
+
 void publish_stats() {
     std::lock_guard<std::mutex> lock(so.mu);
     so.stats.rate = so.rs.out_rate;
@@ -117,6 +131,7 @@ void publish_stats() {
 
 void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
     sound_close();
+    drop_stream();
     so.queue.clear();
     stamped_chip_reset(so.sc);
     resampler_init(so.rs, rate);
@@ -127,10 +142,7 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
     so.frames = frames;
     so.synced = false;
     so.heard = false;
-    so.lag_count = 0;
-    // About a quarter of a second of callbacks.
-    so.lag_window =
-        std::clamp<size_t>(size_t(rate) / 4 / size_t(std::max(1, frames)), 8, max_lag_window);
+    device_clock_reset(so.clock, rate, frames);
     so.drift_ppm = 0;
     so.frames_made = 0;
     so.underruns = 0;
@@ -168,17 +180,10 @@ size_t outputs_within(int64_t input) {
     return lo;
 }
 
-// Keeps the least lag of the recent callbacks at the headroom: a device clock that runs fast
-// or slow against machine time would otherwise let it creep. The least, not the mean, because
-// callbacks that come late (or in pairs) leave more lag, not less.
-void steer(int64_t lag) {
-    so.lags[so.lag_count++ % so.lag_window] = lag;
-    size_t filled = std::min(so.lag_count, so.lag_window);
-    int64_t least = *std::min_element(so.lags, so.lags + filled);
-    double error = double(least - headroom), excess = 0;
-    if (error > deadband) excess = error - deadband;
-    if (error < -deadband) excess = error + deadband;
-    so.drift_ppm = std::clamp(excess * ppm_per_sample, -max_ppm, max_ppm);
+// Follows the device's clock (device_clock.h): the ratio takes up the drift, and the least lag
+// of the recent callbacks is kept at the headroom.
+void steer(int64_t now, int frames, const int64_t *lag) {
+    so.drift_ppm = device_clock_update(so.clock, now, frames, lag, headroom);
     resampler_set_drift(so.rs, so.drift_ppm);
 }
 
@@ -215,6 +220,7 @@ void sound_close() {
         live = so.mode == Mode::live;
     }
     if (live) audio_device_close(); // waits for a running callback to finish
+    drop_stream();                  // a capture not ended leaves no file
     std::lock_guard<std::mutex> lock(so.mu);
     so.mode = Mode::closed;
     so.incoming.clear();
@@ -254,6 +260,7 @@ void sound_offline_render_until(int64_t time_ns) {
         so.out_buf.resize(at + 4096);
         size_t got = pull(so.out_buf.data() + at, 4096);
         so.out_buf.resize(at + got);
+        if (so.stream) write_stream();
         if (got < 4096) break;
     }
     publish_stats();
@@ -304,6 +311,66 @@ bool sound_offline_write_wav(const std::string &path, std::string &error) {
     return true;
 }
 
+bool sound_offline_stream_begin(const std::string &path, std::string &error) {
+    if (!sound_is_offline()) {
+        error = "no offline sound output is running";
+        return false;
+    }
+    drop_stream();
+    so.stream_tmp = path + ".tmp";
+    so.stream_path = path;
+    so.stream_ok = true;
+    SF_INFO info{};
+    info.samplerate = so.rs.out_rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    so.stream = sf_open(so.stream_tmp.c_str(), SFM_WRITE, &info);
+    if (!so.stream) {
+        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    write_stream(); // what was rendered before goes first
+    return true;
+}
+
+void sound_offline_stream_rename(const std::string &path) {
+    so.stream_path = path;
+}
+
+bool sound_offline_streaming() {
+    return so.stream != nullptr;
+}
+
+bool sound_offline_stream_end(std::string &error) {
+    if (!so.stream) {
+        error = "no sound file is being written";
+        return false;
+    }
+    write_stream();
+    bool ok = so.stream_ok;
+    if (!ok) error = "cannot write " + so.stream_path + ": " + sf_strerror(so.stream);
+    if (sf_close(so.stream) != 0 && ok) {
+        ok = false;
+        error = "cannot write " + so.stream_path;
+    }
+    so.stream = nullptr;
+    if (ok && std::rename(so.stream_tmp.c_str(), so.stream_path.c_str()) != 0) {
+        ok = false;
+        error =
+            "cannot write " + so.stream_path + ": cannot rename " + so.stream_tmp + " into place";
+    }
+    if (!ok) std::remove(so.stream_tmp.c_str());
+    return ok;
+}
+
+size_t sound_offline_buffered_bytes() {
+    size_t history = (so.rs.history.capacity() + so.rs.scratch.capacity()) * sizeof(float);
+    for (int s = 0; s < so.rs.halvings; s++)
+        history += so.rs.stages[s].buf.capacity() * sizeof(float);
+    return so.queue.size() * sizeof(ChipWrite) + so.out_buf.capacity() * sizeof(int16_t) + history +
+           so.chip_buf.capacity() * sizeof(int16_t);
+}
+
 void sound_live_pull(int16_t *out, int frames) {
     Mode mode;
     {
@@ -321,15 +388,17 @@ void sound_live_pull(int16_t *out, int frames) {
     const size_t n = size_t(frames);
     // First call, or far behind (the audio thread was held up 100 ms or four buffers): skip ahead
     // so that this callback ends at the target, applying every write on the way but without playing
-    // the stretch. (A device calling back in pairs leaves a buffer of lag every other time: not
-    // behind.)
+    // the stretch: a gap, unless the device is only starting (an audio server may call once, then
+    // not again for a second, before any sound was heard). (A device calling back in pairs
+    // leaves a buffer of lag every other time: not behind.)
     const int64_t behind = std::max<int64_t>(
         catch_up_limit, int64_t(4.0 * double(n) * opl2_sample_rate / so.rs.out_rate));
     if (!so.synced || goal - so.sc.pos > behind) {
-        if (so.synced) note_underrun();
-        if (!so.synced) so.started_at = now;
+        bool starting = !so.heard && so.clock.callbacks < 4;
+        if (so.synced && !starting) note_underrun();
+        if (starting) so.started_at = now;
         so.synced = true;
-        so.lag_count = 0;
+        device_clock_reset(so.clock, so.rs.out_rate, frames);
         size_t fit = outputs_within(goal - headroom - so.sc.pos);
         if (fit > n) {
             size_t skip = fit - n;
@@ -348,24 +417,33 @@ void sound_live_pull(int16_t *out, int frames) {
         fit = std::min(n, outputs_within(goal - headroom - so.sc.pos));
         lead = n - fit;
         std::fill(out, out + lead, int16_t(0));
+    } else if (fit < n) {
+        // The device asks earlier than ever before (a burst, a jittery server, a clock running
+        // fast before the ratio has caught up): play on into the latency rather than leave a
+        // gap. A write made for that stretch comes a little late (counted); the steering then
+        // keeps more lag. Only a device far ahead of machine time is held, as a gap.
+        int64_t ahead_limit =
+            catch_up_limit / 2 + int64_t(2.0 * double(n) * opl2_sample_rate / so.rs.out_rate);
+        fit = std::min(n, outputs_within(goal + ahead_limit - so.sc.pos));
     }
     render_to(so.sc.pos + int64_t(resampler_needed(so.rs, fit)));
     size_t got = pull(out + lead, fit);
     for (size_t i = lead; i < lead + got && !so.heard; i++) so.heard = out[i] != 0;
     if (lead + got > 0) so.last = out[lead + got - 1];
     if (lead + got < n) {
-        // The device asked for more than has happened: hold the last sample, a gap.
+        // The device asked for far more than has happened: hold the last sample, a gap.
         std::fill(out + lead + got, out + n, so.last);
         note_underrun();
     }
-    if (got > 0) steer(goal - so.sc.pos);
+    const int64_t lag = goal - so.sc.pos;
+    steer(now, frames, got > 0 ? &lag : nullptr);
     publish_stats();
 }
 
 int64_t sound_live_delay_ns(int rate, int latency_ms) {
     static Resampler rs;
     if (!resampler_init(rs, rate)) return 0;
-    double samples = double(headroom) + rs.taps / 2 + 0.5;
+    double samples = double(headroom) + resampler_lookahead(rs) + 0.5;
     return int64_t(std::max(0, latency_ms)) * 1000000 +
            std::llround(samples * 1e9 / opl2_sample_rate);
 }

@@ -8,23 +8,27 @@
 // produced at or after t; so writes more than a sample period (20.1 us) apart land on different
 // samples, and a key-off followed 35 us later by a key-on restarts the note, as on the real bus.
 //
-// Live. The audio callback renders the chip up to at most the present machine time minus a
-// small latency (default 5 ms), never beyond, so a write stamped no earlier than that always
-// lands on its own sample. It keeps 1 ms of headroom behind that point, so that a callback
-// coming earlier than the ones before still finds its sound made. The sound handed out at the
-// end of a callback is that of sound_live_delay_ns() before the present: the latency, the
-// headroom and the resampler's look-ahead of half a filter length.
-// A drift correction (20 ppm per sample of error beyond 2 samples, at most 5000 ppm) keeps the
-// least lag of the last quarter second of callbacks at the headroom, when the device clock runs
-// slightly fast or slow against machine time; timing never depends on the audio buffer size.
+// Live. The audio callback renders the chip up to the present machine time minus a small
+// latency (default 5 ms), so a write stamped no earlier than that lands on its own sample. It
+// keeps 1 ms of headroom behind that point, so that a callback coming earlier than the ones
+// before still finds its sound made. The sound handed out at the end of a callback is that of
+// sound_live_delay_ns() before the present: the latency, the headroom and the resampler's
+// look-ahead of half a filter length. The chain follows the device's clock (device_clock.h): the
+// resampler's ratio takes up the device's measured rate against machine time (up to 5 % off),
+// and a small correction keeps the least lag of the last two seconds of callbacks at the
+// headroom; timing never depends on the audio buffer size, and no sample is dropped or repeated.
 // The first callback skips ahead to that target, wherever machine time is. At the start (until
 // a sound other than silence is played, at most a quarter second), a callback that asks for more
 // than there is (a device filling its buffers, or machine time not yet past the latency) is given
-// silence first; later the rest of the buffer holds the last sample, counted as an underrun. So is
-// a skip ahead when the audio thread was held up for more than 100 ms (or four buffers).
+// silence first. Later, a callback earlier than any before (a burst, a jittery server) plays on
+// into the latency rather than leave a gap: writes for that stretch come a little late (counted
+// as late writes). Only a device far ahead of machine time (by 50 ms and two buffers) gets the
+// last sample held, an underrun; so is a skip ahead when the audio thread was held up for more
+// than 100 ms (or four buffers), unless the device was only starting.
 //
 // Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
-// and sound_offline_take hands out the output. It is the same chain with an ideal device clock,
+// and sound_offline_take hands out the output, or it goes straight to a file as it is made
+// (sound_offline_stream_begin). It is the same chain with an ideal device clock,
 // so the samples equal what the device would have played, and are the same on every run.
 //
 // Without a device (live open failed) or before any open, writes are dropped: silence.
@@ -90,6 +94,21 @@ size_t sound_offline_available();
 // output rate) and takes it. The file is written beside `path` and renamed into place, so a
 // failed write leaves an older file as it was. On failure returns false with `error` set.
 bool sound_offline_write_wav(const std::string &path, std::string &error);
+
+// Offline, streaming: from now on the output goes to a WAV file (16-bit mono at the output rate)
+// as it is rendered, so that memory stays the same whatever the length. The file is written
+// beside `path` and renamed into place by sound_offline_stream_end (to `path`, or to the name a
+// later sound_offline_stream_rename gave), so an unfinished capture leaves an older file as it
+// was. On failure returns false with `error` set.
+bool sound_offline_stream_begin(const std::string &path, std::string &error);
+// The name the streamed file gets when it ends.
+void sound_offline_stream_rename(const std::string &path);
+bool sound_offline_streaming();
+// Writes what is rendered and not yet written, closes the file and renames it into place.
+bool sound_offline_stream_end(std::string &error);
+// Bytes the offline chain holds besides its fixed tables: queued writes, rendered output not yet
+// taken or written, and the resampler's input not yet consumed.
+size_t sound_offline_buffered_bytes();
 
 struct SoundStats {
     int rate = 0;             // output rate

@@ -6,6 +6,7 @@
 // changed, at most once per frame (window_draw.cpp). Key events become set-1 scan codes by
 // physical key; typed text tells the BIOS handler the character of the host layout. Typing
 // hides the mouse pointer until the mouse moves. Closing the window sends the program's quit key.
+#include "platform/audio_device.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
@@ -149,6 +150,7 @@ void pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     window_refresh(false);
+    audio_device_report(); // underruns the audio thread counted
     g_in_pump = false;
 }
 

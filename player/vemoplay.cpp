@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/audio_device.h"
 #include "platform/version.h"
 #include "player/exit_codes.h"
 #include "player/live_playback.h"
@@ -159,6 +160,7 @@ int play_live(const SongImage &song, const Options &o) {
     int code = kExitOk;
     for (;;) {
         int key = terminal_read_key(100);
+        audio_device_report(); // underruns the audio thread counted
         if (terminal_stop_signal() != 0) {
             code = kExitInterrupt;
             break;

@@ -2,6 +2,7 @@
 // so writes made at their own time are never late, and it is on its target from the first
 // callback that plays sound, whenever it is opened and however the device bunches its callbacks.
 #include "platform/sound_out.h"
+#include "tests/platform/tone_breaks.h"
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,52 @@ TEST(LagControl, HeldUpAudioThreadSkipsAheadOnceAndIsBackOnTarget) {
     EXPECT_EQ(st.late_writes, 0u);
     EXPECT_GE(least_after, sound_live_headroom - 2);
     EXPECT_LE(most_after, sound_live_headroom + 2);
+}
+
+TEST(LagControl, FollowsADeviceClockTwoPercentOffWithoutABreak) {
+    // A held sine tone on a device whose clock runs 2 % fast or slow against machine time, whose
+    // callbacks come up to a few milliseconds late, in pairs or in bursts of four: the ratio takes
+    // up the drift, nothing is dropped, repeated or held, and nothing counts as an underrun.
+    struct Case {
+        double device_ppm;
+        double jitter_ms; // each callback up to this much late (evenly spread)
+        int burst;        // callbacks that come at once, then a pause as long (1: none)
+    } cases[] = {{20000, 1.5, 1},  {-20000, 1.5, 1}, {20000, 0, 4},
+                 {-20000, 0.5, 2}, {0, 2.8, 1},      {5000, 1, 4}};
+    const ChipWrite sine[] = {{0, 0x20, 0x21}, {0, 0x23, 0x21}, {0, 0x40, 0x3F}, {0, 0x43, 0x00},
+                              {0, 0x60, 0xF0}, {0, 0x63, 0xF0}, {0, 0x80, 0x0F}, {0, 0x83, 0x0F},
+                              {0, 0xC0, 0x01}, {0, 0xA0, 0x57}, {0, 0xB0, 0x35}};
+    for (const Case &c : cases) {
+        std::string what = std::to_string(int(c.device_ppm)) + " ppm, late by up to " +
+                           std::to_string(c.jitter_ms) + " ms, bursts of " +
+                           std::to_string(c.burst);
+        const int frames = 256;
+        const double period_ns = frames * 1e9 / 48000 / (1 + c.device_ppm * 1e-6);
+        const int64_t t0 = 1000000000;
+        clock_ns = t0;
+        sound_open_manual(48000, frames, test_clock);
+        for (ChipWrite w : sine) sound_write(t0 + 20000000, w.reg, w.val);
+        uint64_t seed = 12345;
+        std::vector<int16_t> out, block(frames);
+        double last = t0;
+        for (int i = 0; i < 3750; i++) { // 20 s
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            double late = c.jitter_ms * 1e6 * double(seed >> 11) / 9007199254740992.0;
+            int group_end = (i / c.burst + 1) * c.burst - 1;
+            double at = std::max(last, t0 + group_end * period_ns + late);
+            last = at;
+            clock_ns = int64_t(at);
+            sound_live_pull(block.data(), frames);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        SoundStats st = sound_stats();
+        sound_close();
+        EXPECT_EQ(st.underruns, 0u) << what;
+        ToneBreaks b = find_tone_breaks(out, 48000);
+        EXPECT_GT(b.seconds, 19.0) << what;
+        EXPECT_TRUE(b.at.empty()) << what << ": " << b.at.size() << " breaks, the first at "
+                                  << (b.at.empty() ? 0 : b.at[0]) << " s";
+        double expected_ppm = (1 / (1 + c.device_ppm * 1e-6) - 1) * 1e6;
+        EXPECT_NEAR(st.drift_ppm, expected_ppm, 1000) << what;
+    }
 }

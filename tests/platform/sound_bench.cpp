@@ -1,4 +1,4 @@
-// Cost of the resampler: one second of chip output (a full-scale tone) to 48000 Hz.
+// Cost of the resampler: one second of chip output (a loud tone) to each output rate.
 #include "platform/opl2/opl2.h"
 #include "platform/resampler.h"
 
@@ -11,7 +11,7 @@ static void resample_one_second(benchmark::State &state) {
     std::vector<int16_t> in(49716);
     for (size_t i = 0; i < in.size(); i++)
         in[i] = int16_t(20000 * std::sin(2 * M_PI * 1000 * double(i) / opl2_sample_rate));
-    std::vector<int16_t> out(48100);
+    std::vector<int16_t> out(200000);
     Resampler r;
     resampler_init(r, int(state.range(0)));
     for (auto _ : state) {
@@ -21,6 +21,12 @@ static void resample_one_second(benchmark::State &state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()));
 }
-BENCHMARK(resample_one_second)->Arg(48000)->Arg(44100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(resample_one_second)
+    ->Arg(8000)
+    ->Arg(22050)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Arg(96000)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

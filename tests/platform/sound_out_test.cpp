@@ -304,3 +304,123 @@ TEST(SoundOut, OfflineOutputGoesToAWavFile) {
     EXPECT_EQ(sound_offline_available(), before);
     sound_close();
 }
+
+TEST(AudioDevice, UnderrunsAreCountedOnTheAudioThreadAndToldOnTheMainThread) {
+    // The pull function reports an underrun on every callback; nothing reaches stderr from the
+    // audio thread, and the main thread's report tells them, once for a burst of them.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioDeviceSpec spec;
+    spec.frames = 256;
+    spec.program = "probe";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(audio_device_open(
+        spec,
+        [](void *, int16_t *out, int frames) {
+            std::fill(out, out + frames, int16_t(0));
+            audio_device_note_underrun();
+        },
+        nullptr));
+    audio_device_start();
+    // Waits for callbacks, whenever they come (no time limit but the test's own).
+    while (audio_device_underruns() < 3) usleep(1000);
+    std::string from_callbacks = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    audio_device_report();
+    audio_device_report(); // nothing new to tell so soon
+    std::string told = testing::internal::GetCapturedStderr();
+    audio_device_close();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(from_callbacks, "");
+    EXPECT_EQ(told.find("probe: audio underrun ("), 0u) << told;
+    EXPECT_EQ(told.find("underrun", told.find("underrun") + 1), std::string::npos) << told;
+}
+
+TEST(AudioDevice, GapsAreCountedWhenTheDeviceRanDryNotForBursts) {
+    // Callbacks of 256 frames at 48000 Hz (5.33 ms apart when steady), in various patterns.
+    const double period = 256.0 / 48000;
+    struct Case {
+        const char *what;
+        std::vector<double> gaps; // seconds between callbacks, repeated
+        int expected_gaps;        // over 1000 callbacks
+    } cases[] = {
+        {"steady", {period}, 0},
+        {"device clock 2 % fast", {period / 1.02}, 0},
+        {"device clock 2 % slow", {period * 1.02}, 0},
+        {"bursts of four, then a pause", {0, 0, 0, 4 * period}, 0},
+        {"one late by a buffer, then on time", {2 * period, 0, period, period}, 0},
+        {"one in 25 late by three buffers", std::vector<double>(24, period), 40},
+    };
+    cases[5].gaps.push_back(3 * period);
+    for (const Case &c : cases) {
+        double held = 0;
+        int gaps = 0;
+        for (int i = 0; i < 1000; i++)
+            gaps +=
+                device_gap_step(held, i == 0 ? 0 : c.gaps[size_t(i) % c.gaps.size()], 256, 48000);
+        EXPECT_EQ(gaps, c.expected_gaps) << c.what;
+    }
+}
+
+namespace {
+std::vector<int16_t> read_wav(const std::string &path, int *rate = nullptr) {
+    SF_INFO info{};
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<int16_t> got(size_t(info.frames));
+    sf_read_short(f, got.data(), info.frames);
+    sf_close(f);
+    if (rate) *rate = info.samplerate;
+    return got;
+}
+} // namespace
+
+TEST(SoundOut, StreamedOutputIsTheOfflineRender) {
+    // Rendered in steps of 10 ms, as the headless capture does at every timer tick.
+    std::vector<int16_t> want = offline_render(10000000);
+    std::string path = testing::TempDir() + "stream_test_" + std::to_string(getpid()) + ".wav";
+    sound_open_offline(48000);
+    queue_tune();
+    std::string error;
+    ASSERT_TRUE(sound_offline_stream_begin(path, error)) << error;
+    for (int64_t t = 0; t <= 1000000000; t += 10000000) sound_offline_render_until(t);
+    EXPECT_EQ(read_wav(path), std::vector<int16_t>{}) << "not in place before the end";
+    ASSERT_TRUE(sound_offline_stream_end(error)) << error;
+    sound_close();
+    int rate = 0;
+    EXPECT_EQ(read_wav(path, &rate), want);
+    EXPECT_EQ(rate, 48000);
+    std::remove(path.c_str());
+    // Into a folder that does not exist: an error at the start, no crash.
+    sound_open_offline(48000);
+    EXPECT_FALSE(sound_offline_stream_begin("/nonexistent-folder/x.wav", error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.wav"), std::string::npos) << error;
+    sound_close();
+}
+
+TEST(SoundOut, StreamedCaptureHoldsTheSameMemoryWhateverItsLength) {
+    // Three minutes of notes, streamed at 22050 Hz (through a halving stage) and 48000 Hz: what
+    // the chain holds after the first ten seconds is what it holds at the end.
+    for (int rate : {22050, 48000}) {
+        std::string path = testing::TempDir() + "stream_mem_" + std::to_string(getpid()) + ".wav";
+        sound_open_offline(rate);
+        for (const ChipWrite &w : setup) sound_write(w.time_ns, w.reg, w.val);
+        std::string error;
+        ASSERT_TRUE(sound_offline_stream_begin(path, error)) << error;
+        size_t early = 0, late = 0;
+        const int64_t tick = 20000000, first = 10000000000, end = 180000000000;
+        for (int64_t t = 0, i = 0; t <= end; t += tick, i++) {
+            sound_write(t, 0xA0, uint8_t(0x41 + 7 * (i % 20)));
+            sound_write(t + 35000, 0xB0, uint8_t((i & 1) ? 0x12 : 0x32));
+            sound_offline_render_until(t);
+            size_t &peak = t < first ? early : late;
+            peak = std::max(peak, sound_offline_buffered_bytes());
+        }
+        ASSERT_TRUE(sound_offline_stream_end(error)) << error;
+        sound_close();
+        EXPECT_LE(late, early) << rate << " Hz";
+        EXPECT_LT(early, 1000000u) << rate << " Hz"; // unstreamed: 5.8 MB a minute
+        // And the file holds all of it.
+        EXPECT_NEAR(double(read_wav(path).size()), 180.0 * rate, rate * 0.01) << rate << " Hz";
+        std::remove(path.c_str());
+    }
+}
