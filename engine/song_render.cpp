@@ -147,7 +147,9 @@ SongRenderResult song_render(const SongRenderOutput &out, int64_t max_ns) {
 
     // As a song starts after loading, from the beginning, with the song's own voices.
     store_work_pattern();
-    for (int c = 0; c < 9; ++c) channel_active[c] = song_voice_on(c);
+    bool voices[9]; // all read before any is set: setting one ends the solo
+    for (int c = 0; c < 9; ++c) voices[c] = song_voice_on(c);
+    for (int c = 0; c < 9; ++c) channel_active[c] = voices[c];
     trace = false;
     play_mode = false;
     init_outs();
