@@ -106,7 +106,8 @@ void song_changes_check() {
 
 void song_changes_saved() {
     uint64_t now = fingerprint();
-    if (!g_known || now != g_fingerprint) g_revision = g_next++;
+    // Without a fingerprint the revision is that of the song as it is (a recorded step).
+    if (g_known && now != g_fingerprint) g_revision = g_next++;
     g_fingerprint = now;
     g_known = true;
     g_saved = g_revision;
