@@ -139,13 +139,23 @@ const size_t kSmallSize = small_offset(kRegionEnd);
 constexpr size_t kRunHeader = 5;
 constexpr size_t kGap = 4;
 
+// The first offset from i on at which a and b differ (n when none), eight bytes a look.
+size_t next_difference(const uint8_t *a, const uint8_t *b, size_t i, size_t n) {
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
 void add_runs(std::vector<uint8_t> &runs, int r, const uint8_t *before, const uint8_t *after,
               size_t n) {
-    for (size_t i = 0; i < n;) {
-        if (before[i] == after[i]) {
-            ++i;
-            continue;
-        }
+    if (std::memcmp(before, after, n) == 0) return;
+    for (size_t i = next_difference(before, after, 0, n); i < n;
+         i = next_difference(before, after, i, n)) {
         size_t end = i + 1;
         for (size_t j = end; j < n && j - end < kGap; ++j)
             if (before[j] != after[j]) end = j + 1;
@@ -348,13 +358,13 @@ void history_end() {
     if (!g_open.open) return;
     g_open.open = false;
     Step s;
-    std::vector<uint8_t> now(std::max(kSmallSize, sizeof(pattern)));
+    static std::vector<uint8_t> now; // kept, so that a step allocates only what it keeps
     read_small(now);
     for (int r = kOrderList; r < kRegionEnd; ++r) {
         size_t at = small_offset(r);
         add_runs(s.runs, r, g_open.small.data() + at, now.data() + at, region_size(r));
     }
-    now.resize(sizeof(pattern));
+    now.resize(std::max(kSmallSize, sizeof(pattern)));
     const int first = g_open.whole ? 0 : g_open.pattern;
     const int last = g_open.whole ? kMaxPatterns - 1 : g_open.pattern;
     for (int t = first; t <= last; ++t) {
