@@ -254,7 +254,7 @@ void begin(const char *label, HistoryScope scope, bool whole, int v0, int v1, in
     g_open.place = place_now(scope, v0, v1, v2);
     g_open.revision = song_revision();
     g_open.count = PattCount;
-    g_open.pattern = Current_pattern;
+    g_open.pattern = Current_pattern < kMaxPatterns ? Current_pattern : 0;
     g_open.name = whole ? savename : std::string();
     read_small(g_open.small);
     if (whole) {

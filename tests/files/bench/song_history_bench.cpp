@@ -139,7 +139,8 @@ void BM_memory_1000_steps(benchmark::State &state) {
             switch (state.range(0)) {
             case 0: // note entries
                 history_begin("note entry", HistoryScope::main);
-                work_pattern[n % 64][n % 9].note = static_cast<uint8_t>(1 + n % 95);
+                work_pattern[n % 64][n % 9].note =
+                    static_cast<uint8_t>(1 + work_pattern[n % 64][n % 9].note % 95);
                 break;
             case 1: // transposes of the whole pattern
                 history_begin("transpose pattern up", HistoryScope::main);
