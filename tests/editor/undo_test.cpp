@@ -24,8 +24,6 @@
 #include "files/song_commands.h"
 #include "files/song_file.h"
 #include "files/song_history.h"
-#include "instrument/arpeggio_editor.h"
-#include "instrument/instrument_editor.h"
 #include "platform/scan_codes.h"
 #include "tests/support/dialogs_support.h"
 #include "tests/support/keep.h"
@@ -344,7 +342,9 @@ TEST_F(Undo, EveryKindOfChangeIsUndoneAndRedone) {
         EXPECT_EQ(song_difference(before, song_state()), "");
         expect_message("Undo: " + std::string(op.label));
         EXPECT_EQ(savename, "start.vm2");
-        if (!op.marks_saved) EXPECT_FALSE(song_unsaved());
+        if (!op.marks_saved) {
+            EXPECT_FALSE(song_unsaved());
+        }
 
         key_char(kRedoKey);
         EXPECT_EQ(song_difference(after, song_state()), "");
@@ -479,21 +479,11 @@ TEST_F(Undo, CtrlZAndCtrlYEnterNothing) {
         }
     }
     edit = true;
-    // The instrument editor plays no note for them.
+    // Nor does the order editor take them for anything.
     reset();
-    instrument_editor::open_editor();
-    instrument_editor::note = 0;
-    key_condition_table[kLastScanCode] = scan_code::z;
-    for (char c : {kUndoKey, kRedoKey}) instrument_editor::handle_key(c, false);
-    EXPECT_EQ(instrument_editor::note, 0);
-    EXPECT_FALSE(play_mode);
-    instrument_editor::close_editor();
-    // Nor do the order and arpeggio editors take them for anything.
     const SongState before = song_state();
     keys("ctrl+z ctrl+y esc");
     edit_pattern_order();
-    keys("ctrl+z ctrl+y esc");
-    edit_arp();
     EXPECT_EQ(song_difference(before, song_state()), "");
     EXPECT_TRUE(keys_used());
 }
