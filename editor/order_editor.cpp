@@ -9,7 +9,6 @@
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
-#include "editor/undo_keys.h"
 #include "engine/song_model.h"
 #include "files/song_history.h"
 #include "platform/console.h"

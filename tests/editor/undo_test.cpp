@@ -567,8 +567,8 @@ void random_action(std::mt19937 &rng) {
         keys("alt+e " + repeat("down", pick(4)) + digits(pick(256)) + "enter esc esc");
         ext(bios_key::alt_i);
         break;
-    case 11: // the clear dialog: channel, pattern or order list
-        keys(repeat("down", 1 + pick(3)) + "enter y");
+    case 11: // the clear dialog: pattern data (every pattern), pattern, channel, order list
+        keys(repeat("down", pick(4)) + "enter y");
         ext(bios_key::alt_a);
         break;
     case 12:
