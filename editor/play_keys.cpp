@@ -69,7 +69,10 @@ void key_play_pattern() {
     after_play();
 }
 
-void key_play_song_here() {
+namespace {
+// Song play from the current order position: chip, meters and counters reset, then the song
+// from `first_row` of the first pattern.
+void play_song_from(uint16_t first_row) {
     song_changes_check(); // what the user changed before playing counts
     trace = false;
     play_mode = false;
@@ -78,20 +81,17 @@ void key_play_song_here() {
     init_ausschlag();
     init_max();
     init_outs();
-    play_song();
+    play_song(first_row);
     after_play();
+}
+} // namespace
+
+void key_play_song_here() {
+    play_song_from(0);
 }
 
 void key_play_song_from_cursor() {
-    trace = false;
-    play_mode = false;
-    Init_Adlib_HW();
-    init_adlib_Tables();
-    init_ausschlag();
-    init_max();
-    init_outs();
-    play_song(Current_line);
-    after_play();
+    play_song_from(Current_line);
 }
 
 void key_play_song() {

@@ -14,27 +14,7 @@
 namespace {
 // Runs vemoplay with `args` (no input); returns its exit code, its standard error in `err`.
 int vemoplay(const std::vector<std::string> &args, std::string *err = nullptr) {
-    std::string err_path = temp_path("vgm_stderr.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(e, 2);
-        std::vector<char *> argv{const_cast<char *>(VEMOPLAY_BIN)};
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VEMOPLAY_BIN, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (err != nullptr) {
-        std::vector<uint8_t> bytes = file_bytes(err_path);
-        err->assign(bytes.begin(), bytes.end());
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run_program(VEMOPLAY_BIN, args, err);
 }
 
 // A song file in a folder of its own, under its own name.
