@@ -12,6 +12,7 @@
 #include "platform/machine_internal.h"
 #include "platform/platform.h"
 #include "platform/scancodes_sdl.h"
+#include "platform/sound_out.h"
 #include "platform/text_render.h"
 #include "platform/vga.h"
 #include "platform/window_draw.h"
@@ -158,6 +159,7 @@ void pump() {
 void wait_event(int timeout_ms) {
     if (!g_window) return;
     window_refresh(false);
+    sound_idle_poll(); // nothing sounding for a while: the audio device stops calling back
     int64_t to_blink = kBlinkNs - machine_time_ns() % kBlinkNs;
     int blink_ms = static_cast<int>(to_blink / 1000000) + 1;
     if (blink_ms < timeout_ms) timeout_ms = blink_ms;
@@ -168,6 +170,7 @@ void wait_event(int timeout_ms) {
     }
     clock_follow_wall();
     window_refresh(false);
+    audio_device_report();
 }
 
 [[noreturn]] void cannot_open(const std::string &reason) {
