@@ -10,6 +10,7 @@
 #include "files/recovery_file.h"
 #include "files/song_changes.h"
 #include "files/song_commands.h"
+#include "files/song_history.h"
 #include "platform/console.h"
 #include "platform/scan_codes.h"
 
@@ -46,7 +47,22 @@ void unlight(int n) {
     lolite(1, n, 17);
 }
 
+// The step of the undo history each choice makes; "Patterndata" and "All" change every
+// pattern.
+const char *const kStep[kChoices + 1] = {"",
+                                         "clear pattern data",
+                                         "clear pattern",
+                                         "clear channel",
+                                         "clear order list",
+                                         "clear instruments",
+                                         "clear arpeggio list",
+                                         "clear all"};
+
 void perform(int choice) {
+    if (choice == 1 || choice == kAll)
+        history_begin_song(kStep[choice]);
+    else
+        history_begin(kStep[choice], HistoryScope::main);
     switch (choice) {
     case 1:
         clear_patterns();
@@ -75,6 +91,7 @@ void perform(int choice) {
         recovery_remove();
         break;
     }
+    history_end();
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // The two key tables of the main loop: extended keys by their BIOS key code and character
 // keys, each with its handler: the cursor rules, the pattern and order changes and the menu
-// items they highlight.
+// items they highlight. A key that changes the song names the step of the undo history it
+// makes.
 #include "editor/key_tables.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "editor/order_editor.h"
 #include "editor/pattern_editing.h"
 #include "editor/play_keys.h"
+#include "editor/undo_keys.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
@@ -23,6 +25,7 @@
 #include "files/module_import.h"
 #include "files/pattern_store.h"
 #include "files/song_commands.h"
+#include "files/song_history.h"
 #include "instrument/instrument_editor.h"
 #include "platform/console.h"
 #include "platform/heap.h"
@@ -321,11 +324,15 @@ void previous_instrument() {
     }
 }
 
-// An extended key and what it does; an `edit_only` key does nothing in jam mode.
+// An extended key and what it does; an `edit_only` key does nothing in jam mode. A key that
+// changes the song names its `step` of the undo history; a `whole_song` step may change any
+// pattern.
 struct ExtendedKey {
     uint8_t code;
     void (*run)();
     bool edit_only = false;
+    const char *step = nullptr;
+    bool whole_song = false;
 };
 
 constexpr ExtendedKey kExtendedKeys[] = {
@@ -348,12 +355,12 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {bios_key::alt_i, instrument_editor},
     {bios_key::alt_t, play_pattern},
     {bios_key::alt_p, play_song_here},
-    {bios_key::alt_e, song_length},
-    {bios_key::alt_r, restart_position},
+    {bios_key::alt_e, song_length, false, "song length"},
+    {bios_key::alt_r, restart_position, false, "restart position"},
     {bios_key::alt_s, save_song},
-    {bios_key::alt_l, load_song},
+    {bios_key::alt_l, load_song, false, "load song", true},
     {bios_key::alt_o, order_list},
-    {bios_key::alt_b, tempo},
+    {bios_key::alt_b, tempo, false, "tempo"},
     {bios_key::alt_c, directories},
     {bios_key::alt_a, clear_dialog},
     {bios_key::alt_d, Debugger},
@@ -367,28 +374,31 @@ constexpr ExtendedKey kExtendedKeys[] = {
     // Editing.
     {bios_key::f2, mark_block_begin, true},
     {bios_key::f3, mark_block_end, true},
-    {bios_key::f4, paste_block, true},
-    {bios_key::shift_f4, paste_command_block, true},
-    {bios_key::ctrl_f4, paste_instrument_block, true},
-    {bios_key::shift_f5, Insert_channel, true},
-    {bios_key::ctrl_f5, Insert_all_channels, true},
-    {bios_key::shift_f6, Backspace_channel, true},
-    {bios_key::ctrl_f6, Backspace_all_channels, true},
-    {bios_key::shift_f7, [] { transpose_channel_up(Current_Chan); }, true},
-    {bios_key::shift_f8, [] { transpose_channel_down(Current_Chan); }, true},
-    {bios_key::ctrl_f7, transpose_pattern_up, true},
-    {bios_key::ctrl_f8, transpose_pattern_down, true},
-    {bios_key::alt_f7, transpose_up, true},
-    {bios_key::alt_f8, transpose_down, true},
+    {bios_key::f4, paste_block, true, "paste block"},
+    {bios_key::shift_f4, paste_command_block, true, "paste commands"},
+    {bios_key::ctrl_f4, paste_instrument_block, true, "paste notes"},
+    {bios_key::shift_f5, Insert_channel, true, "insert row in channel"},
+    {bios_key::ctrl_f5, Insert_all_channels, true, "insert row"},
+    {bios_key::shift_f6, Backspace_channel, true, "delete row in channel"},
+    {bios_key::ctrl_f6, Backspace_all_channels, true, "delete row"},
+    {bios_key::shift_f7, [] { transpose_channel_up(Current_Chan); }, true, "transpose channel up"},
+    {bios_key::shift_f8, [] { transpose_channel_down(Current_Chan); }, true,
+     "transpose channel down"},
+    {bios_key::ctrl_f7, transpose_pattern_up, true, "transpose pattern up"},
+    {bios_key::ctrl_f8, transpose_pattern_down, true, "transpose pattern down"},
+    {bios_key::alt_f7, transpose_up, true, "transpose note up"},
+    {bios_key::alt_f8, transpose_down, true, "transpose note down"},
     // Keys of our own.
     {bios_key::shift_f9, play_song_from_cursor},
     {bios_key::shift_f10, solo_cursor_voice},
 };
 
-// A character key and what it does.
+// A character key and what it does, and the step of the undo history it makes.
 struct CharKey {
     char c;
     void (*run)();
+    const char *step = nullptr;
+    bool whole_song = false;
 };
 
 constexpr char ctrl(char letter) {
@@ -396,16 +406,36 @@ constexpr char ctrl(char letter) {
 }
 
 constexpr CharKey kCharKeys[] = {
-    {'\t', next_channel},              // Tab
-    {ctrl('L'), import_module},        // Ctrl+L
-    {ctrl('P'), play_song_from_start}, // Ctrl+P
-    {' ', toggle_edit_mode},           // Space
+    {'\t', next_channel},                              // Tab
+    {ctrl('L'), import_module, "import module", true}, // Ctrl+L
+    {ctrl('P'), play_song_from_start},                 // Ctrl+P
+    {' ', toggle_edit_mode},                           // Space
     {'+', next_instrument},
     {'-', previous_instrument},
+    {kUndoKey, undo_key}, // Ctrl+Z
+    {kRedoKey, redo_key}, // Ctrl+Y
 };
+static_assert(kUndoKey == ctrl('Z') && kRedoKey == ctrl('Y'));
 
-// What any other character does in each column of the cell, in edit mode.
+// What any other character does in each column of the cell, in edit mode, and its step.
 constexpr void (*kColumnEntry[])() = {get_note, get_ins1, get_ins2, get_effect, get_p1, get_p2};
+constexpr const char *kColumnStep[] = {"note entry",   "instrument entry", "instrument entry",
+                                       "effect entry", "parameter entry",  "parameter entry"};
+static_assert(std::size(kColumnStep) == std::size(kColumnEntry));
+
+// Runs a key's action; one that changes the song as a step of the undo history.
+void run_as_step(void (*run)(), const char *step, bool whole_song) {
+    if (step == nullptr) {
+        run();
+        return;
+    }
+    if (whole_song)
+        history_begin_song(step);
+    else
+        history_begin(step, HistoryScope::main);
+    run();
+    history_end();
+}
 
 // No key stands twice in a table, nor in the table and the range of the voice switches.
 template <typename Key, size_t N, typename Code>
@@ -429,20 +459,20 @@ namespace {
 void run_extended_key(uint8_t code) {
     for (const ExtendedKey &k : kExtendedKeys) {
         if (k.code != code) continue;
-        if (edit || !k.edit_only) k.run();
+        if (edit || !k.edit_only) run_as_step(k.run, k.step, k.whole_song);
         return;
     }
     // Alt+1..9 switch the voices; any other key lowers the tempo while F11 is held.
     if (code >= bios_key::alt_1 && code <= bios_key::alt_9)
         Toggle_Channel(code - bios_key::alt_1);
     else
-        tempo_down_while_f11();
+        run_as_step(tempo_down_while_f11, "tempo down", false);
 }
 
 void run_char_key(char c) {
     for (const CharKey &k : kCharKeys) {
         if (k.c != c) continue;
-        k.run();
+        run_as_step(k.run, k.step, k.whole_song);
         return;
     }
     // Any other character: a note or a digit into the cell under the cursor, in jam mode a
@@ -451,7 +481,7 @@ void run_char_key(char c) {
     if (!edit)
         jamming();
     else if (Current_mode < std::size(kColumnEntry))
-        kColumnEntry[Current_mode]();
+        run_as_step(kColumnEntry[Current_mode], kColumnStep[Current_mode], false);
 }
 } // namespace
 

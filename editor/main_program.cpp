@@ -11,6 +11,7 @@
 #include "editor/keyboard_input.h"
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
+#include "editor/undo_keys.h"
 #include "engine/chip_driver.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
@@ -19,6 +20,7 @@
 #include "files/recovery_file.h"
 #include "files/song_changes.h"
 #include "files/song_commands.h"
+#include "files/song_history.h"
 #include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -90,8 +92,23 @@ bool confirm_quit() {
     return false;
 }
 
+bool tempo_step_open = false; // F11 or F12 is held: the tempo changes as one step
+
+void end_tempo_step() {
+    if (!tempo_step_open) return;
+    tempo_step_open = false;
+    history_end();
+}
+
 void held_tempo_keys() {
-    if (key_condition_table[scan_code::f11] == 1) {
+    const bool down = key_condition_table[scan_code::f11] == 1;
+    const bool held = down || key_condition_table[scan_code::f12] == 1;
+    if (!held) end_tempo_step();
+    if (held && !tempo_step_open) {
+        history_begin(down ? "tempo down" : "tempo up", HistoryScope::main);
+        tempo_step_open = true;
+    }
+    if (down) {
         if (Current_BPM > 50) {
             --Current_BPM;
             Set_BPM(Current_BPM);
@@ -116,11 +133,16 @@ void main_loop() {
         held_tempo_keys();
         autosave_poll();
         if (!KeyPressed()) continue;
+        end_tempo_step();
+        end_undo_message();
         if (edit && key_condition_table[scan_code::del] == 1) {
-            if (key_condition_table[scan_code::right_shift] == 0)
+            const bool whole_cell = key_condition_table[scan_code::right_shift] == 0;
+            history_begin(whole_cell ? "delete" : "delete column", HistoryScope::main);
+            if (whole_cell)
                 delete_entry();
             else
                 delete_entry_selective();
+            history_end();
         }
         ch = ReadKey();
         if (ch == 0) {

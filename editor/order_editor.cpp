@@ -1,5 +1,6 @@
 // The order list editor: a window over the top left of the screen listing 21 order positions
-// with their pattern numbers, scrolled through the 128 positions of PatternList.
+// with their pattern numbers, scrolled through the 128 positions of PatternList. Each change
+// is a step of the undo history; Ctrl+Z and Ctrl+Y undo and redo the steps made here.
 #include "editor/order_editor.h"
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
 #include "engine/song_model.h"
+#include "files/song_history.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/scan_codes.h"
@@ -88,6 +90,52 @@ void delete_at(int at) {
     PatternList[kLast] = 0;
 }
 
+// The message of an undo or a redo: on the message row beside the window, until the next key.
+constexpr int kMessageColumn = 22;
+constexpr int kMessageWidth = 50;
+bool message_shown = false;
+
+void message(const std::string &text) {
+    TextColor(15);
+    TextBackground(0);
+    GotoXY(kMessageColumn, 4);
+    Write(text.substr(0, kMessageWidth));
+    TextColor(7);
+    message_shown = true;
+    park_cursor();
+}
+
+void end_message() {
+    if (!message_shown) return;
+    message_shown = false;
+    TextColor(7);
+    TextBackground(0);
+    GotoXY(kMessageColumn, 4);
+    Write(std::string(kMessageWidth, ' '));
+    park_cursor();
+}
+
+// Ctrl+Z / Ctrl+Y: the steps made in this editor, the cursor back on the changed position.
+void undo_step(OrderView &v, bool redo) {
+    HistoryEntry e;
+    if (!(redo ? history_next_redo(e) : history_next_undo(e))) {
+        message(redo ? "Nothing to redo" : "Nothing to undo");
+        return;
+    }
+    if (e.place.scope != HistoryScope::order) {
+        message(redo ? "Nothing to redo here" : "Nothing to undo here");
+        return;
+    }
+    if (redo)
+        history_redo(e);
+    else
+        history_undo(e);
+    v.s = e.place.view[0];
+    v.p = e.place.view[1];
+    show_page2(v);
+    message(std::string(redo ? "Redo: " : "Undo: ") + e.label);
+}
+
 void enter_number(OrderView &v, char first) {
     GotoXY(14, v.p + 4);
     TextColor(15);
@@ -117,6 +165,7 @@ void edit_pattern_order() {
     show_page2(v);
     for (;;) {
         char c = ReadKey2();
+        end_message();
         if (c == 27) break;
         if (c == 0) {
             switch (static_cast<uint8_t>(ReadKey())) {
@@ -135,20 +184,26 @@ void edit_pattern_order() {
                 show_page2(v);
                 break;
             case bios_key::f5:
+                history_begin("insert order position", HistoryScope::order, v.s, v.p);
                 insert_at(v.s + v.p);
+                history_end();
                 show_page2(v);
                 break;
             case bios_key::f6:
+                history_begin("delete order position", HistoryScope::order, v.s, v.p);
                 delete_at(v.s + v.p);
+                history_end();
                 show_page2(v);
                 break;
             default:
                 break;
             }
-        } else if (c >= '0' && c <= '9') {
-            enter_number(v, c);
-        } else if (c == 13) {
-            enter_number(v, 0);
+        } else if ((c >= '0' && c <= '9') || c == 13) {
+            history_begin("order entry", HistoryScope::order, v.s, v.p);
+            enter_number(v, c == 13 ? 0 : c);
+            history_end();
+        } else if (c == kUndoKey || c == kRedoKey) {
+            undo_step(v, c == kRedoKey);
         }
     }
     show_top();

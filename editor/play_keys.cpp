@@ -9,6 +9,7 @@
 #include "editor/key_tables.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
+#include "editor/undo_keys.h"
 #include "engine/chip_driver.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
@@ -29,13 +30,16 @@ void after_play() {
     show_top();
     // The song's own tempo effects are not changes of the user's.
     song_changes_accept();
-    // Alt-S and Alt-L stop playback at the end of the row like any other key, and then do
-    // what they do in the editor: the save prompt, the load requester.
+    // Alt-S, Alt-L, Ctrl-Z and Ctrl-Y stop playback at the end of the row like any other key,
+    // and then do what they do in the editor: the save prompt, the load requester, undo, redo.
     const uint16_t key = playback_stop_key;
     playback_stop_key = 0;
     if (key == 0x100 + kScanS || key == 0x100 + kScanL) {
         ch = static_cast<char>(key - 0x100);
         dispatch_extended_key();
+    } else if (key == static_cast<uint8_t>(kUndoKey) || key == static_cast<uint8_t>(kRedoKey)) {
+        ch = static_cast<char>(key);
+        dispatch_char_key();
     }
 }
 } // namespace

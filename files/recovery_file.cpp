@@ -1,6 +1,7 @@
 #include "files/recovery_file.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +9,12 @@
 
 #include "engine/playback.h"
 #include "engine/song_model.h"
+#include "engine/voice_control.h"
 #include "files/song_changes.h"
 #include "files/song_commands.h"
 #include "files/song_file.h"
 #include "files/song_load.h"
+#include "files/song_view.h"
 #include "platform/console.h"
 #include "platform/file_replace.h"
 #include "platform/machine.h"
@@ -78,10 +81,25 @@ const std::string &recovery_path() {
 bool recovery_write() {
     if (g_path.empty()) return false;
     size_t len = 0;
+    // While the instrument editor runs, its working record is the current instrument: the
+    // image holds that one, and the song's entries are put back afterwards.
+    const bool working = instrument_in_work && valid_instrument(Current_ins);
+    ins_type kept;
+    PascalString<16> kept_name;
+    if (working) {
+        std::memcpy(kept, Instrument[Current_ins], inssize);
+        kept_name = Ins_names[Current_ins];
+        std::memcpy(Instrument[Current_ins], work_instrument, inssize);
+        Ins_names[Current_ins] = work_name;
+    }
     // While a song plays, work_pattern holds the playing pattern and the blocks hold the song.
-    if (build_saved_song_image(g_image, sizeof g_image, len, !playback_active()) !=
-        SongSaveStatus::ok)
-        return false;
+    const SongSaveStatus built =
+        build_saved_song_image(g_image, sizeof g_image, len, !playback_active());
+    if (working) {
+        std::memcpy(Instrument[Current_ins], kept, inssize);
+        Ins_names[Current_ins] = kept_name;
+    }
+    if (built != SongSaveStatus::ok) return false;
     make_folders();
     bool ok =
         replace_file_in(g_dir.c_str(), g_name_path.c_str(), savename.data(), savename.size(), -1);

@@ -5,6 +5,7 @@
 
 #include "engine/song_model.h"
 #include "files/song_commands.h"
+#include "files/song_view.h"
 #include "platform/platform.h"
 
 namespace vemo {
@@ -46,8 +47,7 @@ bool all_zero(const void *data, size_t size) {
 }
 
 const void *pattern_bytes(int t) {
-    if (t == Current_pattern && patterns[t] != nullptr) return work_pattern;
-    return patterns[t];
+    return song_pattern(t);
 }
 
 // A fingerprint of everything that counts as a change (see the header). It allocates
@@ -66,8 +66,9 @@ uint64_t fingerprint() {
         else
             h.add(&t, sizeof t);
     }
-    h.add(Instrument[1], sizeof(ins_type) * 31);
-    h.add(&Ins_names[1], sizeof(Ins_names[1]) * 31);
+    // The instruments as the instrument editor holds them while it runs.
+    for (int i = 1; i <= 31; ++i) h.add(song_instrument(i), sizeof(ins_type));
+    for (int i = 1; i <= 31; ++i) h.add(&song_instrument_name(i), sizeof(Ins_names[i]));
     h.add(arpeggio, sizeof arpeggio);
     h.add(acommands, sizeof acommands);
     h.add(PatternList, sizeof PatternList);
@@ -105,7 +106,8 @@ void song_changes_check() {
 
 void song_changes_saved() {
     uint64_t now = fingerprint();
-    if (!g_known || now != g_fingerprint) g_revision = g_next++;
+    // Without a fingerprint the revision is that of the song as it is (a recorded step).
+    if (g_known && now != g_fingerprint) g_revision = g_next++;
     g_fingerprint = now;
     g_known = true;
     g_saved = g_revision;
@@ -128,6 +130,12 @@ void song_changes_set_revision(uint64_t r) {
     g_known = true;
     g_revision = r;
     if (g_next <= r) g_next = r + 1;
+    show_song_title();
+}
+
+void song_changes_step() {
+    g_revision = g_next++;
+    g_known = false; // the next check takes the fingerprint of this revision
     show_song_title();
 }
 

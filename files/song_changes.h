@@ -10,7 +10,8 @@
 // What counts as a change of the song is what a save writes, less the voice switches:
 //   - the cells of every pattern (the work copy stands for the current pattern), except
 //     empty patterns at the end, which a save drops;
-//   - the 31 instruments and their names, both arpeggio tables;
+//   - the 31 instruments and their names (while the instrument editor runs, its working
+//     record stands for the current instrument), both arpeggio tables;
 //   - the order list, the song length, the restart position and the tempo.
 // Not a change: voice on/off, the keyboard octave, the cursor, the view, the current
 // instrument, the block marks, the line-feed and row-mark switches, the speed.
@@ -34,6 +35,9 @@ void song_changes_saved();
 void song_changes_unsaved();
 // The song as it is now is the state of revision `r` (a step of undo or redo).
 void song_changes_set_revision(uint64_t r);
+// The song has just changed (an action of the user was recorded as a step of the undo
+// history): a new revision, without looking at the song; the next check takes its fingerprint.
+void song_changes_step();
 // The song as it is now stays the current revision: a change that is not the user's (the
 // tempo effects of the song while it plays).
 void song_changes_accept();

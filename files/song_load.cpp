@@ -12,6 +12,7 @@
 #include "files/song_changes.h"
 #include "files/song_commands.h"
 #include "files/song_file_versions.h"
+#include "files/song_history.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
@@ -31,14 +32,18 @@ bool load_command(const std::string &args) {
         std::fprintf(stderr, "load: a file name is needed\n");
         return false;
     }
+    // A step of the undo history, as the load of Alt+L.
+    history_begin_song("load song");
     SongLoadResult result = load_song_file(args);
     std::string message;
     if (result.status == SongLoadStatus::ok) {
         recovery_remove();
         Order = 0;
         editor_hooks.show_order();
+        history_end();
         if (result.cleared_cells > 0) message = kDamagedCellsMessage;
     } else {
+        history_end();
         message = song_load_message(result);
         std::fprintf(stderr, "load %s: %s\n", args.c_str(), message.c_str());
     }

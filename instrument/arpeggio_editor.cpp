@@ -1,10 +1,12 @@
 // The arpeggio table editor: the song's shared command and value columns, 19 positions a
-// page, edited in place.
+// page, edited in place. Each entry is a step of the undo history; Ctrl+Z and Ctrl+Y undo and
+// redo the steps made here.
 #include "instrument/arpeggio_editor.h"
 
 #include <string>
 
 #include "engine/song_model.h"
+#include "files/song_history.h"
 #include "platform/console.h"
 #include "platform/scan_codes.h"
 #include "screen/editor_hooks.h"
@@ -108,6 +110,54 @@ void enter_number(ArpEditor &e, char digit) {
     TextColor(7);
     TextBackground(0);
 }
+
+// The message of an undo or a redo: on the instrument editor's message line beside the
+// window, until the next key.
+constexpr int kMessageColumn = 30;
+constexpr int kMessageWidth = 20;
+bool message_shown = false;
+
+void message(const std::string &text) {
+    TextColor(15);
+    TextBackground(0);
+    std::string t = text.substr(0, kMessageWidth);
+    t.resize(kMessageWidth, ' ');
+    write_at(kMessageColumn, 23, t);
+    TextColor(7);
+    message_shown = true;
+    editor_hooks.cursor_off();
+}
+
+void end_message() {
+    if (!message_shown) return;
+    message_shown = false;
+    TextColor(7);
+    TextBackground(0);
+    write_at(kMessageColumn, 23, std::string(kMessageWidth, ' '));
+}
+
+// Ctrl+Z / Ctrl+Y: the steps made in this editor, the cursor back on the changed entry.
+void undo_step(ArpEditor &e, bool redo) {
+    HistoryEntry step;
+    if (!(redo ? history_next_redo(step) : history_next_undo(step))) {
+        message(redo ? "Nothing to redo" : "Nothing to undo");
+        return;
+    }
+    if (step.place.scope != HistoryScope::arpeggio) {
+        message(redo ? "Nothing to redo here" : "Nothing to undo here");
+        return;
+    }
+    if (redo)
+        history_redo(step);
+    else
+        history_undo(step);
+    e.s = step.place.view[0];
+    e.p = step.place.view[1];
+    e.c = step.place.view[2];
+    show_page(e);
+    // "Undo: arpeggio value" is as wide as the message may be.
+    message(std::string(redo ? "Redo: " : "Undo: ") + step.label);
+}
 } // namespace
 
 void edit_arp() {
@@ -116,6 +166,7 @@ void edit_arp() {
     show_page(e);
     for (;;) {
         char ch = editor_hooks.ReadKey2();
+        end_message();
         if (ch == 27) break;
         if (ch == 0) {
             switch (static_cast<uint8_t>(editor_hooks.ReadKey2())) {
@@ -132,10 +183,14 @@ void edit_arp() {
             default:
                 continue;
             }
-        } else if (ch >= '0' && ch <= '9') {
-            enter_number(e, ch);
-        } else if (ch == 13) {
-            enter_number(e, 0);
+        } else if ((ch >= '0' && ch <= '9') || ch == 13) {
+            history_begin(e.c == 1 ? "arpeggio command" : "arpeggio value", HistoryScope::arpeggio,
+                          e.s, e.p, e.c);
+            enter_number(e, ch == 13 ? 0 : ch);
+            history_end();
+        } else if (ch == kUndoKey || ch == kRedoKey) {
+            undo_step(e, ch == kRedoKey);
+            continue;
         } else {
             continue;
         }

@@ -1,5 +1,7 @@
 // The instrument editor: the working instrument, its keys, the number and switch entries,
-// and the audition notes that let the user hear every change at once.
+// and the audition notes that let the user hear every change at once. Each change is a step
+// of the undo history; Ctrl+Z and Ctrl+Y undo and redo the steps made here and in the
+// arpeggio editor.
 #include "instrument/instrument_editor.h"
 
 #include <cstring>
@@ -8,6 +10,8 @@
 #include "engine/chip_driver.h"
 #include "engine/voice_control.h"
 #include "files/instrument_file.h"
+#include "files/song_history.h"
+#include "files/song_view.h"
 #include "instrument/arpeggio_editor.h"
 #include "instrument/instrument_fields.h"
 #include "instrument/instrument_screen.h"
@@ -262,6 +266,74 @@ int field_of_key(char c) {
     return -1;
 }
 
+// The step of the undo history a key makes, and the field it is made at; null for a key that
+// changes nothing of the song (the arpeggio editor makes its own steps).
+const char *step_of_key(char c, bool extended, int &at) {
+    at = pos;
+    if (extended) {
+        if (static_cast<uint8_t>(c) == bios_key::alt_l) {
+            at = 27;
+            return "load instrument";
+        }
+        return static_cast<uint8_t>(c) == bios_key::f4 ? "paste instrument" : nullptr;
+    }
+    if (c != 13) {
+        at = field_of_key(c);
+        if (at >= 0) return field_label(at);
+        at = c == 'N' ? 26 : c == 'E' ? 32 : c == 'P' ? 33 : -1;
+        if (at < 0) return nullptr;
+    }
+    if (at <= 25) return field_label(at);
+    switch (at) {
+    case 26:
+        return "instrument name";
+    case 27:
+        return "load instrument";
+    case 32:
+        return "arpeggio start";
+    case 33:
+        return "arpeggio speed";
+    }
+    return nullptr;
+}
+
+// The message of an undo or a redo on the message line, until the next key.
+bool message_shown = false;
+
+void message(const std::string &text) {
+    colours_normal();
+    clear_message();
+    write_at(3, 23, text.substr(0, 47));
+    message_shown = true;
+}
+
+// Ctrl+Z / Ctrl+Y: the steps made here and in the arpeggio editor. The editor goes to the
+// instrument and the field of the step; the arpeggio editor's steps show on its field.
+void undo_step(bool redo) {
+    HistoryEntry e;
+    if (!(redo ? history_next_redo(e) : history_next_undo(e))) {
+        message(redo ? "Nothing to redo" : "Nothing to undo");
+        return;
+    }
+    const HistoryScope scope = e.place.scope;
+    if (scope != HistoryScope::instrument && scope != HistoryScope::arpeggio) {
+        message(redo ? "Nothing to redo here" : "Nothing to undo here");
+        return;
+    }
+    if (e.place.ins != Current_ins && valid_instrument(e.place.ins))
+        switch_instrument(e.place.ins - Current_ins);
+    if (redo)
+        history_redo(e);
+    else
+        history_undo(e);
+    zerlegen(work_instrument);
+    redraw();
+    go_to(scope == HistoryScope::arpeggio ? 31 : e.place.view[0]);
+    New_definition();
+    store_if_playing();
+    message(std::string(redo ? "Redo: " : "Undo: ") + e.label);
+}
+
 // Enter: the action of the field under the cursor. True when it leaves the editor.
 bool enter_on_field() {
     if (pos <= 25) {
@@ -378,10 +450,25 @@ void open_editor() {
     std::memcpy(copy_ins, work_instrument, inssize);
     play_mode = false;
     std::memcpy(buffer, work_pattern, sizeof buffer);
+    // From now on the working record is the current instrument of the song.
+    instrument_in_work = true;
     editor_hooks.cursor_off();
 }
 
 bool handle_key(char c, bool extended) {
+    if (message_shown) {
+        message_shown = false;
+        colours_normal();
+        clear_message();
+    }
+    if (!extended && (c == kUndoKey || c == kRedoKey)) {
+        undo_step(c == kRedoKey);
+        editor_hooks.cursor_off();
+        return false;
+    }
+    int at = 0;
+    const char *step = step_of_key(c, extended, at);
+    if (step != nullptr) history_begin(step, HistoryScope::instrument, at);
     bool leave = false;
     if (extended) {
         leave = extended_key(static_cast<uint8_t>(c));
@@ -409,6 +496,7 @@ bool handle_key(char c, bool extended) {
     } else {
         note_key(c);
     }
+    if (step != nullptr) history_end();
     editor_hooks.cursor_off();
     return leave;
 }
@@ -416,6 +504,7 @@ bool handle_key(char c, bool extended) {
 void close_editor() {
     Ins_names[Current_ins] = work_name;
     std::memcpy(Instrument[Current_ins], work_instrument, inssize);
+    instrument_in_work = false;
     play_mode = false;
     clear_all_voices();
     std::memcpy(work_pattern, buffer, sizeof buffer);

@@ -34,6 +34,36 @@ FieldInfo field_info(int pos) {
     return info;
 }
 
+const char *field_label(int pos) {
+    static const char *const labels[kFieldCount] = {"carrier attack",
+                                                    "connector attack",
+                                                    "carrier decay",
+                                                    "connector decay",
+                                                    "carrier sustain",
+                                                    "connector sustain",
+                                                    "carrier release",
+                                                    "connector release",
+                                                    "carrier wave form",
+                                                    "connector wave form",
+                                                    "carrier volume",
+                                                    "connector volume",
+                                                    "carrier multiplier",
+                                                    "connector multiplier",
+                                                    "carrier level scaling",
+                                                    "connector level scaling",
+                                                    "carrier tremolo",
+                                                    "connector tremolo",
+                                                    "carrier vibrato",
+                                                    "connector vibrato",
+                                                    "carrier sustaining sound",
+                                                    "connector sustaining sound",
+                                                    "carrier scaling",
+                                                    "connector scaling",
+                                                    "frequency modulation",
+                                                    "feedback"};
+    return pos >= 0 && pos < kFieldCount ? labels[pos] : "";
+}
+
 namespace {
 uint8_t byte(int v) {
     return static_cast<uint8_t>(v);

@@ -24,6 +24,8 @@ struct FieldInfo {
     bool is_switch;
 };
 FieldInfo field_info(int pos);
+// The field's name in the messages of undo and redo: "carrier attack", "feedback".
+const char *field_label(int pos);
 
 // Bytes 0..10 of `r` from the fields; the fields are combined without masking.
 void zusammenbauen(uint8_t *r);

@@ -61,7 +61,16 @@ std::vector<double> windowed_sinc(int taps, double cutoff, double t0, double hal
 // a third faster) and for the rest. Both sum in the same lanes and order; a fused product can
 // still round a sample to its neighbour now and then, so one machine's output may differ from an
 // older one's by a step in rare samples.
-#if defined(__x86_64__)
+// ThreadSanitizer's runtime is not up yet when the loader runs the clones' resolvers (ifunc),
+// so a ThreadSanitizer build keeps the one plain build.
+#if defined(__SANITIZE_THREAD__)
+#define VEMO_NO_CLONES 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEMO_NO_CLONES 1
+#endif
+#endif
+#if defined(__x86_64__) && !defined(VEMO_NO_CLONES)
 #define VECTOR_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define VECTOR_CLONES

@@ -8,7 +8,11 @@ dir=${TSAN_BUILD_DIR:-build-tsan}
 bash scripts/install-deps.sh
 tests=(sound_tests player_tests vemoplay_tests cross_check_tests latency_tests)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMO_TSAN=ON >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target vemoplay "${tests[@]}"
+# ThreadSanitizer's shadow memory does not fit beside the large address randomisation of some
+# kernels (vm.mmap_rnd_bits 28 and up): the programs then die at start. They run without
+# randomisation (setarch -R), in the build too, where the test discovery runs them.
+norandom=(setarch "$(uname -m)" -R)
+"${norandom[@]}" cmake --build "$dir" -j "$(nproc)" --target vemoplay "${tests[@]}"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 pids=()
 for t in "${tests[@]}"; do
@@ -18,7 +22,7 @@ for t in "${tests[@]}"; do
     echo "tsan $t: not built" >&2
     exit 1
   fi
-  "$exe" >"$dir/$t.log" 2>&1 &
+  "${norandom[@]}" "$exe" >"$dir/$t.log" 2>&1 &
   pids+=($!)
 done
 failed=0

@@ -109,6 +109,20 @@ TEST_F(Recovery, StopAndFatalSignalsWriteTheUnsavedSong) {
     }
 }
 
+// A change in the instrument editor is unsaved at once; the song written aside while the
+// editor runs holds the instrument as it is being edited.
+TEST_F(Recovery, InstrumentBeingEditedIsWrittenAside) {
+    for (const char *wait : {"", "wait 61000\n"}) {
+        SCOPED_TRACE(wait);
+        fs::remove_all(dir / "state" / "vemo");
+        VemoRun r = run(std::string("key alt+i\nkey A\nkey 9\nkey enter\n") + wait + "hold\n",
+                        *wait != 0 ? SIGKILL : SIGTERM);
+        SongData song;
+        ASSERT_EQ(read_song_file(recovery().string(), song).status, SongLoadStatus::ok) << r.err;
+        EXPECT_EQ(song.instruments[1][3] >> 4, 9); // the attack of instrument 1
+    }
+}
+
 // Nothing unsaved, nothing written; a script that reaches its end ends cleanly and writes none.
 TEST_F(Recovery, NothingIsWrittenWithoutUnsavedChangesOrAtTheEndOfAScript) {
     VemoRun r = run("hold\n", SIGTERM);

@@ -1,4 +1,5 @@
-// The arpeggio table editor: paging at both ends, entries begun by a digit or by Enter.
+// The arpeggio table editor: paging at both ends, entries begun by a digit or by Enter, undo
+// and redo.
 #include "instrument/arpeggio_editor.h"
 
 #include "tests/support/keyed_editor.h"
@@ -74,5 +75,19 @@ TEST_F(ArpeggioEditor, DigitStartsTheEntryAndEnterStartsEmpty) {
     EXPECT_EQ(acommands[3], 0);
     EXPECT_EQ(arpeggio[3], 9);
     EXPECT_EQ(row(5).substr(9, 5), " 255 ");
+}
+// Ctrl+Z and Ctrl+Y undo and redo an entry, and enter nothing of their own.
+TEST_F(ArpeggioEditor, CtrlZAndCtrlYUndoAndRedoAnEntry) {
+    arpeggio[2] = 5;
+    queue_keys("ctrl+z ctrl+y down 7 enter ctrl+z esc");
+    edit_arp();
+    EXPECT_EQ(arpeggio[2], 5);
+    queue_keys("ctrl+y esc");
+    edit_arp();
+    EXPECT_EQ(arpeggio[2], 7);
+    for (int p = 0; p < 256; ++p) {
+        if (p == 2) continue;
+        EXPECT_EQ(arpeggio[p] + acommands[p], 0) << p;
+    }
 }
 } // namespace

@@ -1,4 +1,5 @@
-// The instrument editor: record packing, field entry, switching instruments, audition notes.
+// The instrument editor: record packing, field entry, switching instruments, audition notes,
+// undo and redo.
 #include "instrument/instrument_editor.h"
 
 #include <cstring>
@@ -200,5 +201,30 @@ TEST_F(InstrumentEditor, CopyAndPasteAndTheWorkPatternComesBack) {
     close_editor();
     EXPECT_EQ(work_pattern[3][2].note, 50);
     EXPECT_EQ(Instrument[1][3], 0x70);
+}
+// Ctrl+Z and Ctrl+Y take back and make again a change of the editor, and play no note: not
+// the note of their key's position, which the last scan code names.
+TEST_F(InstrumentEditor, CtrlZAndCtrlYUndoAndRedoAndPlayNoNote) {
+    open_editor();
+    ins_type before, after;
+    std::memcpy(before, work_instrument, inssize);
+    const uint8_t attack = field(0);
+    run_keys("A 9 enter");
+    std::memcpy(after, work_instrument, inssize);
+    ASSERT_NE(std::memcmp(before, after, inssize), 0);
+    note = 0;
+    run_keys("ctrl+z");
+    EXPECT_EQ(std::memcmp(work_instrument, before, inssize), 0);
+    EXPECT_EQ(field(0), attack);
+    EXPECT_EQ(row(23).substr(2, 20), "Undo: carrier attack");
+    run_keys("ctrl+y");
+    EXPECT_EQ(std::memcmp(work_instrument, after, inssize), 0);
+    EXPECT_EQ(field(0), 9);
+    EXPECT_EQ(row(23).substr(2, 20), "Redo: carrier attack");
+    run_keys("ctrl+y ctrl+z ctrl+z");
+    EXPECT_EQ(row(23).substr(2, 16), "Nothing to undo ");
+    EXPECT_EQ(note, 0);
+    EXPECT_FALSE(play_mode);
+    close_editor();
 }
 } // namespace

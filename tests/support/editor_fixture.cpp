@@ -14,6 +14,8 @@
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
 #include "files/song_changes.h"
+#include "files/song_history.h"
+#include "files/song_view.h"
 #include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
@@ -63,8 +65,10 @@ void Editor::reset(int64_t heap) {
     Current_BPM = 125;
     playback.time = {};
     TextAttr = 0x07;
-    // A fresh editor holds nothing unsaved.
+    // A fresh editor holds nothing unsaved, and nothing to undo.
+    instrument_in_work = false;
     song_changes_saved();
+    history_clear();
     show_top();
     show_page(0);
 }
