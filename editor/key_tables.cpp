@@ -22,6 +22,7 @@
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 #include "files/config_dialogs.h"
+#include "files/export_command.h"
 #include "files/module_import.h"
 #include "files/pattern_store.h"
 #include "files/song_commands.h"
@@ -217,6 +218,11 @@ void solo_cursor_voice() {
     toggle_solo();
 }
 
+void export_song() {
+    tempo_down_while_f11();
+    Export_Song();
+}
+
 void song_length() {
     item(4);
     GotoXY(18, 2);
@@ -391,6 +397,7 @@ constexpr ExtendedKey kExtendedKeys[] = {
     // Keys of our own.
     {bios_key::shift_f9, play_song_from_cursor},
     {bios_key::shift_f10, solo_cursor_voice},
+    {bios_key::alt_x, export_song},
 };
 
 // A character key and what it does, and the step of the undo history it makes.

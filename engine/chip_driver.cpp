@@ -6,6 +6,8 @@
 
 namespace vemo {
 
+EngineDivert engine_divert;
+
 // The settling reads only spend bus time; their values do not matter.
 void waitshort(uint16_t p) {
     for (int i = 0; i < 6; ++i) port_in(p);
@@ -19,6 +21,10 @@ namespace {
 // One chip write: address, settle, data, settle. Kept indivisible with respect to the timer
 // hook, which may write registers of its own.
 void chip_write(uint8_t r, uint8_t v) {
+    if (engine_divert.chip_write != nullptr) {
+        engine_divert.chip_write(r, v);
+        return;
+    }
     bool was_on = interrupts_enabled();
     cli();
     port_out(port, r);

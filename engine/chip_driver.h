@@ -8,6 +8,15 @@ namespace vemo {
 constexpr uint16_t port = 0x388;  // address / status
 constexpr uint16_t pdata = 0x389; // data
 
+// Where the engine's chip writes and timer settings go instead of the machine's ports while a
+// song is rendered offline (engine/song_render.h): the register shadow and the write counts
+// are kept as usual. Null entries: the ports.
+struct EngineDivert {
+    void (*chip_write)(uint8_t reg, uint8_t val);
+    void (*program_timer)(uint16_t divisor); // 0 means 65536
+};
+extern EngineDivert engine_divert;
+
 void waitshort(uint16_t p);
 void waitlong(uint16_t p);
 

@@ -89,6 +89,29 @@ bool do_keys() {
 }
 } // namespace
 
+void begin_pattern(int p) {
+    Position_jump = false;
+    if (break_pos >= 64) break_pos = 0;
+    // The cursor row starts at the row that plays first, so that it follows the music.
+    Current_line = break_pos;
+    load_pattern(p);
+    l = break_pos;
+    break_pos = 0;
+    pattern_break = false;
+    count = 0;
+}
+
+int order_enter(int pos) {
+    Order = static_cast<uint16_t>(pos);
+    Current_pattern = PatternList[pos];
+    ++pos;
+    return pos >= song_length() ? restart_position() : pos;
+}
+
+int order_after_pattern(int next) {
+    return Position_jump && new_position < song_length() ? new_position : next;
+}
+
 bool playback_active() {
     return g_playing > 0;
 }
@@ -96,17 +119,9 @@ bool playback_active() {
 bool play_pattern(int p) {
     Playing playing;
     if (g_playing == 1) playback_stop_key = 0;
-    Position_jump = false;
-    if (break_pos >= 64) break_pos = 0;
-    // The cursor row starts at the row that plays first, so that it follows the music.
-    Current_line = break_pos;
-    load_pattern(p);
-    playback_hooks.show_page(break_pos);
-    l = break_pos;
-    break_pos = 0;
-    pattern_break = false;
+    begin_pattern(p);
+    playback_hooks.show_page(l);
     bool leave = false;
-    count = 0;
     for (;;) {
         do_time();
         if (do_keys()) leave = true;
@@ -134,14 +149,11 @@ void play_song(uint16_t first_row) {
     int pos = Order < song_length() ? Order : 0;
     bool stop = false;
     do {
-        Order = static_cast<uint16_t>(pos);
+        pos = order_enter(pos);
         playback_hooks.show_order();
-        Current_pattern = PatternList[pos];
-        ++pos;
-        if (pos >= song_length()) pos = restart_position();
         playback_hooks.show_pattern_num();
         stop = play_pattern(Current_pattern);
-        if (Position_jump && new_position < song_length()) pos = new_position;
+        pos = order_after_pattern(pos);
     } while (!stop);
     // A position without a pattern leaves the editor on the pattern it was editing.
     if (!pattern_allocated(Current_pattern)) {

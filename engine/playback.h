@@ -14,6 +14,14 @@ void do_time();
 // Plays the song from order position Order, its first pattern from row `first_row`.
 void play_song(uint16_t first_row = 0);
 bool play_pattern(int p);
+// The engine at the start of pattern p: its first row is the row a break named (or 0).
+void begin_pattern(int p);
+// The order walk of song playback: order_enter makes position `pos` the playing one (Order,
+// Current_pattern) and returns the position after it (the restart position after the last);
+// once that pattern has ended, order_after_pattern(next) is where the song goes on (the target
+// of a position jump, or `next`).
+int order_enter(int pos);
+int order_after_pattern(int next);
 // True while a song or a pattern plays: work_pattern then holds the playing pattern, and the
 // pattern blocks hold the song.
 bool playback_active();

@@ -1,5 +1,6 @@
 // The tick rate: timer channel 0 of the PC programmed for a tempo or a number of ticks per
 // second. Kept apart from the rest of playback so the engine needs nothing of the editor.
+#include "engine/chip_driver.h"
 #include "engine/playback.h"
 #include "platform/machine.h"
 
@@ -8,6 +9,10 @@ namespace vemo {
 namespace {
 // Command 36h: channel 0, low byte then high byte, mode 3, binary; a divisor of 0 is 65536.
 void program_timer(uint16_t divisor) {
+    if (engine_divert.program_timer != nullptr) {
+        engine_divert.program_timer(divisor);
+        return;
+    }
     bool was_on = interrupts_enabled();
     cli();
     port_out(0x43, 0x36);

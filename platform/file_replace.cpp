@@ -81,10 +81,13 @@ std::string file_name_as_on_dos(const std::string &name) {
     return p.has_parent_path() ? (p.parent_path() / found).string() : found;
 }
 
-bool replace_file(const std::string &name, const void *data, size_t size) {
+namespace {
+// The file a save to `name` writes (links followed) and its directory, when it may be replaced:
+// nothing there yet, or a regular file the user may write. `mode` gets its permission bits.
+bool replaceable(const std::string &name, std::string &path, std::string &dir, int &mode) {
     if (name.empty()) return false;
-    std::string path = follow_links(file_name_as_on_dos(name));
-    int mode = -1;
+    path = follow_links(file_name_as_on_dos(name));
+    mode = -1;
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return false;
@@ -92,15 +95,16 @@ bool replace_file(const std::string &name, const void *data, size_t size) {
         mode = static_cast<int>(st.st_mode & 07777);
     }
     fs::path p(path);
-    std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-    return replace_file_in(dir.c_str(), path.c_str(), data, size, mode);
+    dir = p.has_parent_path() ? p.parent_path().string() : ".";
+    return true;
 }
 
-bool replace_file_in(const char *dir, const char *path, const void *data, size_t size, int mode) {
+// Creates a temporary file of a fresh name in `dir`, its name in `temp` (PATH_MAX bytes).
+// Allocates nothing. -1 when none can be made.
+int create_temp(const char *dir, char *temp) {
     static unsigned long counter = 0;
     size_t dir_len = std::strlen(dir);
-    char temp[PATH_MAX];
-    if (dir_len + 64 >= sizeof temp) return false;
+    if (dir_len + 64 >= PATH_MAX) return -1;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         char *t = temp;
@@ -114,12 +118,17 @@ bool replace_file_in(const char *dir, const char *path, const void *data, size_t
         t = put_number(t, ++counter);
         std::memcpy(t, ".tmp", 5);
         // O_EXCL: the name is never one of an existing file, whoever made it.
-        fd = ::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+        fd = ::open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return -1;
     }
-    if (fd < 0) return false;
-    bool ok = write_all(fd, data, size);
-    if (ok && mode >= 0) ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    return fd;
+}
+
+// Flushes and closes `fd` (the temporary file `temp`) and renames it to `path`; on failure the
+// temporary file is removed.
+bool finish_temp(int fd, const char *temp, const char *dir, const char *path, int mode) {
+    bool ok = true;
+    if (mode >= 0) ok = fchmod(fd, static_cast<mode_t>(mode)) == 0;
     if (ok) ok = fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok) ok = ::rename(temp, path) == 0;
@@ -133,4 +142,48 @@ bool replace_file_in(const char *dir, const char *path, const void *data, size_t
         ::close(dfd);
     }
     return true;
+}
+} // namespace
+
+bool replace_file(const std::string &name, const void *data, size_t size) {
+    std::string path, dir;
+    int mode = -1;
+    if (!replaceable(name, path, dir, mode)) return false;
+    return replace_file_in(dir.c_str(), path.c_str(), data, size, mode);
+}
+
+bool replace_file_in(const char *dir, const char *path, const void *data, size_t size, int mode) {
+    char temp[PATH_MAX];
+    int fd = create_temp(dir, temp);
+    if (fd < 0) return false;
+    if (!write_all(fd, data, size)) {
+        ::close(fd);
+        ::unlink(temp);
+        return false;
+    }
+    return finish_temp(fd, temp, dir, path, mode);
+}
+
+bool replace_begin(FileReplacement &r, const std::string &name) {
+    r = FileReplacement{};
+    if (!replaceable(name, r.path, r.dir, r.mode)) return false;
+    char temp[PATH_MAX];
+    r.fd = create_temp(r.dir.c_str(), temp);
+    if (r.fd < 0) return false;
+    r.temp = temp;
+    return true;
+}
+
+bool replace_commit(FileReplacement &r) {
+    if (r.fd < 0) return false;
+    bool ok = finish_temp(r.fd, r.temp.c_str(), r.dir.c_str(), r.path.c_str(), r.mode);
+    r.fd = -1;
+    return ok;
+}
+
+void replace_abandon(FileReplacement &r) {
+    if (r.fd < 0) return;
+    ::close(r.fd);
+    ::unlink(r.temp.c_str());
+    r.fd = -1;
 }

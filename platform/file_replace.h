@@ -24,3 +24,18 @@ bool replace_file(const std::string &name, const void *data, size_t size);
 // may use it after a fatal error. `dir` is the directory of `path`. `mode` is given to the
 // file (-1: the default of a new file).
 bool replace_file_in(const char *dir, const char *path, const void *data, size_t size, int mode);
+
+// The same replacement in steps, for contents written as they are made (a rendered sound file):
+// replace_begin checks the target as replace_file does and creates the temporary file beside it
+// at once, so an unusable name is found before any work; the caller writes through `fd`;
+// replace_commit flushes it, gives it the old file's permission bits and renames it into place;
+// replace_abandon removes it. Either way the old file stays as it was until the rename.
+struct FileReplacement {
+    std::string dir, path, temp; // the target's directory, the target, the temporary file
+    int fd = -1;                 // open for writing while the replacement is under way
+    int mode = -1;               // the old file's permission bits, -1 for a new file
+};
+bool replace_begin(FileReplacement &r, const std::string &name);
+// Closes the descriptor and renames; false (and the temporary file removed) on any failure.
+bool replace_commit(FileReplacement &r);
+void replace_abandon(FileReplacement &r);

@@ -178,7 +178,7 @@ void output_trace_end() {
 namespace {
 // Produces up to n samples, running ticks as they fall due; with `one_tick` it stops before a
 // second tick would run. Returns the samples produced.
-size_t render(int16_t *out, size_t n, bool one_tick) {
+size_t render(int16_t *out, size_t n, bool one_tick, int16_t *voices) {
     std::lock_guard<std::recursive_mutex> hold(m.lock);
     size_t done = 0;
     bool ticked = false;
@@ -204,7 +204,10 @@ size_t render(int16_t *out, size_t n, bool one_tick) {
             until = m.pending.front().sample;
         size_t chunk = static_cast<size_t>(until - m.samples);
         if (chunk > n - done) chunk = n - done;
-        opl2_generate(m.chip, out + done, chunk);
+        if (voices != nullptr)
+            opl2_generate_voices(m.chip, out + done, voices + 9 * done, chunk);
+        else
+            opl2_generate(m.chip, out + done, chunk);
         done += chunk;
         m.samples += static_cast<int64_t>(chunk);
     }
@@ -212,12 +215,12 @@ size_t render(int16_t *out, size_t n, bool one_tick) {
 }
 } // namespace
 
-void output_render(int16_t *out, size_t n) {
-    render(out, n, false);
+void output_render(int16_t *out, size_t n, int16_t *voices) {
+    render(out, n, false, voices);
 }
 
-size_t output_render_tick(int16_t *out, size_t max) {
-    return render(out, max, true);
+size_t output_render_tick(int16_t *out, size_t max, int16_t *voices) {
+    return render(out, max, true, voices);
 }
 
 void output_observe_writes(OutputWriteObserver observer) {

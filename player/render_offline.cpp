@@ -11,10 +11,11 @@
 
 #include "platform/opl2/opl2.h"
 #include "platform/resampler.h"
-#include "player/audio_file.h"
+#include "platform/sound_file.h"
 #include "player/exit_codes.h"
 #include "player/player_output.h"
 #include "player/player_state.h"
+#include "player/stem_files.h"
 #include "player/terminal.h"
 #include "player/vgm_export.h"
 
@@ -48,14 +49,14 @@ double progress(const RenderOptions &o, double seconds_done, double max_seconds)
     return by_loops > by_time ? by_loops : by_time;
 }
 // Pulls what the resampler can give (at most `max`) into the sound file.
-bool write_resampled(AudioFile *wav, Resampler &r, std::vector<int16_t> &out, size_t max,
+bool write_resampled(SoundFile *wav, Resampler &r, std::vector<int16_t> &out, size_t max,
                      int64_t &written) {
     bool ok = true;
     out.resize(kChunk);
     while (max > 0) {
         size_t got = resampler_pull(r, out.data(), std::min(max, out.size()));
         if (got == 0) break;
-        ok = audio_file_write(wav, out.data(), got) && ok;
+        ok = sound_file_write(wav, out.data(), got) && ok;
         written += static_cast<int64_t>(got);
         max -= got;
     }
@@ -64,7 +65,7 @@ bool write_resampled(AudioFile *wav, Resampler &r, std::vector<int16_t> &out, si
 } // namespace
 
 int render_offline(const SongImage &song, const RenderOptions &o) {
-    AudioFile *wav = nullptr;
+    SoundFile *wav = nullptr;
     Resampler resampler;
     if (!o.wav.empty()) {
         std::string error;
@@ -72,7 +73,7 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
             std::fprintf(stderr, "vemoplay: no sound file at %d Hz (8000..192000)\n", o.rate);
             return kExitUsage;
         }
-        wav = audio_file_create(o.wav, o.rate, error);
+        wav = sound_file_create(o.wav, o.rate, error);
         if (wav == nullptr) {
             std::fprintf(stderr, "vemoplay: cannot write %s: %s\n", o.wav.c_str(), error.c_str());
             return kExitOutput;
@@ -80,14 +81,23 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     }
     if (!o.trace.empty() && !output_trace_begin(o.trace)) {
         std::fprintf(stderr, "vemoplay: cannot write %s\n", o.trace.c_str());
-        if (wav != nullptr) audio_file_close(wav);
+        if (wav != nullptr) sound_file_close(wav);
         return kExitOutput;
     }
+    Stems stems;
+    bool with_stems = !o.stems.empty();
     std::string vgm_error;
-    if (!o.vgm.empty() && !vgm_export_begin(o.vgm, o.file, vgm_error)) {
+    if (with_stems && !stems_begin(stems, o.stems, o.file, o.rate, o.stems_flac, vgm_error)) {
         std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
         output_trace_end();
-        if (wav != nullptr) audio_file_close(wav);
+        if (wav != nullptr) sound_file_close(wav);
+        return kExitOutput;
+    }
+    if (!o.vgm.empty() && !vgm_export_begin(o.vgm, o.file, vgm_error)) {
+        std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
+        stems_abandon(stems);
+        output_trace_end();
+        if (wav != nullptr) sound_file_close(wav);
         return kExitOutput;
     }
 
@@ -109,6 +119,8 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     auto started = std::chrono::steady_clock::now();
     std::vector<int16_t> buffer(kChunk);
     std::vector<int16_t> resampled;
+    std::vector<int16_t> voices(with_stems ? 9 * kChunk : 0);
+    int16_t *tap = with_stems ? voices.data() : nullptr;
     int64_t written = 0; // sound file samples
     int64_t done = 0;
     bool interrupted = false;
@@ -126,10 +138,11 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         // tick that went round the order list.
         size_t n = static_cast<size_t>(std::min<int64_t>(kChunk, total - done));
         if (loops > 0)
-            n = output_render_tick(buffer.data(), n);
+            n = output_render_tick(buffer.data(), n, tap);
         else
-            output_render(buffer.data(), n);
+            output_render(buffer.data(), n, tap);
         done += static_cast<int64_t>(n);
+        if (with_stems) stems_add(stems, buffer.data(), tap, n);
         if (wav != nullptr) {
             resampler_push(resampler, buffer.data(), n);
             ok = write_resampled(wav, resampler, resampled, SIZE_MAX, written) && ok;
@@ -140,16 +153,19 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     player_dispatch(Stop_Player);
     output_trace_end();
     bool vgm_ok = o.vgm.empty() || vgm_export_finish(done, vgm_error);
+    // The sound files' length: the render's, at their rate.
+    int64_t want = std::llround(done * static_cast<double>(o.rate) / opl2_sample_rate);
+    std::string stems_error;
+    bool stems_ok = !with_stems || stems_finish(stems, want, stems_error);
     if (wav != nullptr) {
         // The last outputs need the filter's look-ahead: silence after the end.
-        int64_t want = std::llround(done * static_cast<double>(o.rate) / opl2_sample_rate);
         if (want > written) {
             size_t left = static_cast<size_t>(want - written);
             std::vector<int16_t> silence(resampler_needed(resampler, left), 0);
             resampler_push(resampler, silence.data(), silence.size());
             ok = write_resampled(wav, resampler, resampled, left, written) && ok;
         }
-        ok = audio_file_close(wav) && ok;
+        ok = sound_file_close(wav) && ok;
     }
     if (bar) show_progress(1.0, true);
 
@@ -159,7 +175,8 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
                  wall, wall > 0 ? sound / wall : 0.0);
     if (!ok) std::fprintf(stderr, "vemoplay: writing %s failed\n", o.wav.c_str());
     if (!vgm_ok) std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
-    if (!ok || !vgm_ok) return kExitOutput;
+    if (!stems_ok) std::fprintf(stderr, "vemoplay: %s\n", stems_error.c_str());
+    if (!ok || !vgm_ok || !stems_ok) return kExitOutput;
     return interrupted ? kExitInterrupt : kExitOk;
 }
 

@@ -8,14 +8,16 @@
 namespace vemoplay {
 
 struct RenderOptions {
-    std::string wav;      // sound file (WAV, or FLAC by its name); "" for none
-    std::string trace;    // chip-write trace; "" for none
-    std::string vgm;      // VGM file (gzip-compressed when the name ends in .vgz); "" for none
-    std::string file;     // the song file's name: it names the track in a VGM file
-    double seconds = 0;   // stop after this much sound; 0: not given
-    int loops = 0;        // stop when the order list has gone round this often; 0: not given
-    int rate = 48000;     // sound file rate: the chip's output resampled as the device plays it
-    bool progress = true; // a progress bar on standard error (when it is a terminal)
+    std::string wav;         // sound file (WAV, or FLAC by its name); "" for none
+    std::string trace;       // chip-write trace; "" for none
+    std::string vgm;         // VGM file (gzip-compressed when the name ends in .vgz); "" for none
+    std::string stems;       // folder for one sound file per voice that sounds; "" for none
+    bool stems_flac = false; // the stems as FLAC instead of WAV
+    std::string file;        // the song file's name: it names the track in a VGM file and the stems
+    double seconds = 0;      // stop after this much sound; 0: not given
+    int loops = 0;           // stop when the order list has gone round this often; 0: not given
+    int rate = 48000;        // sound file rate: the chip's output resampled as the device plays it
+    bool progress = true;    // a progress bar on standard error (when it is a terminal)
 };
 
 // When neither a length nor a loop count is given, the song plays once round its order list,

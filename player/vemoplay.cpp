@@ -58,14 +58,16 @@ void full_usage() {
     say("Usage: vemoplay <filename>\n"
         "       vemoplay [OPTION]... <filename>\n"
         "Plays a song file of vemo until a key other than + or - is pressed: + and - change\n"
-        "the volume, Ctrl-C stops too. With --wav, --trace or --vgm it renders the song\n"
-        "instead.\n"
+        "the volume, Ctrl-C stops too. With --wav, --trace, --vgm or --stems it renders the\n"
+        "song instead.\n"
         "\n"
         "  --wav FILE          render the sound to FILE: 16-bit mono WAV, or FLAC when FILE\n"
         "                      ends in .flac\n"
         "  --trace FILE        render the chip writes to FILE, one \"TICK RR VV\" line each\n"
         "  --vgm FILE          render the chip writes to FILE as a VGM file, gzip-compressed\n"
         "                      when FILE ends in .vgz\n"
+        "  --stems DIR         render each voice that sounds to DIR/NAME-voiceN.wav (N 1..9)\n"
+        "  --stems-format F    the stems as wav (default) or flac\n"
         "  --seconds S         render S seconds, 0.001..3600\n"
         "  --loops N           render until the order list has gone round N times, 1..1000\n"
         "                      (default, without --seconds: once round, an hour at most)\n"
@@ -82,8 +84,9 @@ void full_usage() {
 }
 
 bool known_option(const std::string &a) {
-    for (const char *o : {"--wav", "--trace", "--vgm", "--seconds", "--loops", "--rate",
-                          "--audio-rate", "--audio-frames", "--no-progress", "--help", "--version"})
+    for (const char *o :
+         {"--wav", "--trace", "--vgm", "--stems", "--stems-format", "--seconds", "--loops",
+          "--rate", "--audio-rate", "--audio-frames", "--no-progress", "--help", "--version"})
         if (a == o) return true;
     return false;
 }
@@ -121,6 +124,12 @@ ParseResult parse(int argc, char **argv, Options &o) {
             o.render.trace = argv[++i];
         } else if (a == "--vgm" && has_value) {
             o.render.vgm = argv[++i];
+        } else if (a == "--stems" && has_value) {
+            o.render.stems = argv[++i];
+        } else if (a == "--stems-format" && has_value &&
+                   (std::strcmp(argv[i + 1], "wav") == 0 ||
+                    std::strcmp(argv[i + 1], "flac") == 0)) {
+            o.render.stems_flac = std::strcmp(argv[++i], "flac") == 0;
         } else if (a == "--no-progress") {
             o.render.progress = false;
         } else if (a == "--help") {
@@ -236,7 +245,8 @@ int main(int argc, char **argv) {
 
     SongImage song{image.data(), file_size};
     o.render.file = o.file;
-    if (!o.render.wav.empty() || !o.render.trace.empty() || !o.render.vgm.empty())
+    if (!o.render.wav.empty() || !o.render.trace.empty() || !o.render.vgm.empty() ||
+        !o.render.stems.empty())
         return render_offline(song, o.render);
     return play_live(song, o);
 }

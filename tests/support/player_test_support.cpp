@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "player/player_engine.h"
@@ -106,4 +109,33 @@ std::vector<std::string> only(const std::vector<std::string> &lines,
             if (static_cast<int>(reg) == r) out.push_back(line);
     }
     return out;
+}
+
+int run_program(const char *bin, const std::vector<std::string> &args, std::string *err) {
+    std::string err_path = temp_path("program_stderr.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(e, 2);
+        std::vector<char *> argv{const_cast<char *>(bin)};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(bin, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (err != nullptr) {
+        std::ifstream in(err_path, std::ios::binary);
+        err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void write_song_file(const std::string &path, const std::vector<uint8_t> &image) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(image.data()), static_cast<long>(image.size()));
 }

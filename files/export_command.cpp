@@ -1,0 +1,83 @@
+#include "files/export_command.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "files/config_file.h"
+#include "files/song_commands.h"
+#include "files/song_export.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "screen/editor_hooks.h"
+
+namespace vemo {
+
+namespace {
+struct Progress {
+    std::string name;
+    int shown = -1;
+};
+
+// "Exporting NAME... NN%" on the message row, drawn at once (the render does not poll).
+void show_progress(void *ctx, double fraction) {
+    auto &p = *static_cast<Progress *>(ctx);
+    int percent = static_cast<int>(fraction * 100);
+    if (percent == p.shown) return;
+    p.shown = percent;
+    char text[16];
+    std::snprintf(text, sizeof text, "... %d%%", percent);
+    editor_hooks.clearline(false);
+    GotoXY(1, 4);
+    TextColor(7);
+    TextBackground(0);
+    Write("Exporting " + p.name + text);
+    display_refresh();
+}
+
+void message(const std::string &text, uint8_t color) {
+    editor_hooks.clearline(false);
+    GotoXY(1, 4);
+    TextColor(color);
+    TextBackground(0);
+    Write(text);
+}
+} // namespace
+
+std::string export_offered_name() {
+    std::filesystem::path p(savename.empty() ? std::string("SONG") : savename);
+    return p.replace_extension(".wav").string();
+}
+
+void Export_Song() {
+    checksongdir();
+    editor_hooks.clearline(false);
+    TextColor(7);
+    TextBackground(0);
+    GotoXY(1, 4);
+    Write("Export to: ");
+    std::string name = export_offered_name();
+    bool typed = editor_hooks.myread3(name, 60, 1, 255) && !name.empty();
+    editor_hooks.clearline(true);
+    if (typed) {
+        Progress progress{std::filesystem::path(name).filename().string()};
+        ExportResult r = export_song(name, show_progress, &progress);
+        editor_hooks.clearline(true);
+        if (!r.ok) {
+            message("\aI/O Error! - press a key.", 15);
+            if (editor_hooks.ReadKey2() == 0) ReadKey();
+            editor_hooks.clearline(true);
+        } else {
+            int64_t seconds = (r.length_ns + 500000000) / 1000000000;
+            char length[32];
+            std::snprintf(length, sizeof length, " (%lld:%02lld)",
+                          static_cast<long long>(seconds / 60),
+                          static_cast<long long>(seconds % 60));
+            message("Exported " + progress.name + length, 7);
+        }
+    }
+    editor_hooks.position_cursor();
+    back_to_workdir();
+}
+
+} // namespace vemo

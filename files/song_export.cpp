@@ -1,0 +1,184 @@
+#include "files/song_export.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <filesystem>
+#include <vector>
+
+#include "engine/song_render.h"
+#include "platform/file_replace.h"
+#include "platform/platform.h"
+#include "platform/resampler.h"
+#include "platform/sound_file.h"
+#include "platform/sound_out.h"
+#include "platform/vgm_writer.h"
+
+namespace vemo {
+
+namespace {
+constexpr int64_t kRunSamples = 8192; // chip samples rendered at a time
+constexpr int kRows = 64;
+constexpr int kPositions = 128;
+
+std::string lower_extension(const std::string &name) {
+    std::string e = std::filesystem::path(name).extension().string();
+    std::transform(e.begin(), e.end(), e.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e;
+}
+
+// The sound path: the writes queued with their times, the chip run up to each write's sample,
+// resampled, into the file.
+struct SoundExport {
+    StampedChip chip;
+    std::deque<ChipWrite> queue;
+    Resampler resampler;
+    SoundFile *file = nullptr;
+    std::vector<int16_t> chip_out, out;
+    int64_t written = 0;
+    bool ok = true;
+};
+
+void drain(SoundExport &x, size_t max) {
+    while (max > 0) {
+        size_t got = resampler_pull(x.resampler, x.out.data(), std::min(max, x.out.size()));
+        if (got == 0) break;
+        if (!sound_file_write(x.file, x.out.data(), got)) x.ok = false;
+        x.written += static_cast<int64_t>(got);
+        max -= got;
+    }
+}
+
+void run_chip_to(SoundExport &x, int64_t end) {
+    while (x.chip.pos < end) {
+        int64_t n = std::min(end - x.chip.pos, kRunSamples);
+        stamped_chip_run(x.chip, x.queue, x.chip.pos + n, x.chip_out.data());
+        resampler_push(x.resampler, x.chip_out.data(), static_cast<size_t>(n));
+        drain(x, SIZE_MAX);
+    }
+}
+
+void sound_write_out(void *ctx, int64_t time_ns, uint8_t reg, uint8_t val) {
+    auto &x = *static_cast<SoundExport *>(ctx);
+    // Everything before this write's sample is final: render it now and then, so that memory
+    // stays small however long the song.
+    int64_t at = opl2_samples_before(time_ns);
+    if (at - x.chip.pos >= kRunSamples) run_chip_to(x, at);
+    x.queue.push_back(ChipWrite{time_ns, reg, val});
+}
+
+ExportResult export_sound(const std::string &name, bool flac, SongRenderOutput &out) {
+    ExportResult result;
+    FileReplacement target;
+    if (!replace_begin(target, name)) return result;
+    SoundExport x;
+    int rate = platform_options().audio_rate;
+    std::string error;
+    stamped_chip_reset(x.chip);
+    if (resampler_init(x.resampler, rate))
+        x.file = sound_file_create_fd(target.fd, rate, flac, error);
+    if (x.file == nullptr) {
+        replace_abandon(target);
+        return result;
+    }
+    x.chip_out.resize(kRunSamples);
+    x.out.resize(8192);
+    out.ctx = &x;
+    out.write = sound_write_out;
+    SongRenderResult r = song_render(out);
+    int64_t end = opl2_samples_before(r.end_ns);
+    run_chip_to(x, end);
+    // The sound file's length: the render's, at its rate; the filter's look-ahead gets silence.
+    int64_t want = static_cast<int64_t>(double(end) * rate / opl2_sample_rate + 0.5);
+    if (want > x.written) {
+        size_t left = static_cast<size_t>(want - x.written);
+        std::vector<int16_t> silence(resampler_needed(x.resampler, left), 0);
+        resampler_push(x.resampler, silence.data(), silence.size());
+        drain(x, left);
+    }
+    bool ok = sound_file_close(x.file) && x.ok;
+    ok = ok ? replace_commit(target) : (replace_abandon(target), false);
+    result.ok = ok;
+    result.length_ns = r.end_ns;
+    result.bounded = r.bounded;
+    return result;
+}
+
+// The VGM log, with the first time each (order position, row) was played: the loop point.
+struct VgmExport {
+    VgmLog log;
+    std::vector<bool> seen = std::vector<bool>(kPositions * kRows, false);
+    std::vector<VgmMark> first = std::vector<VgmMark>(kPositions * kRows);
+};
+
+void vgm_write_out(void *ctx, int64_t time_ns, uint8_t reg, uint8_t val) {
+    vgm_log_write(static_cast<VgmExport *>(ctx)->log, opl2_samples_before(time_ns), reg, val);
+}
+
+void vgm_row(void *ctx, int pos, int row, int64_t time_ns) {
+    auto &x = *static_cast<VgmExport *>(ctx);
+    size_t at = static_cast<size_t>(pos % kPositions) * kRows + static_cast<size_t>(row % kRows);
+    if (x.seen[at]) return;
+    x.seen[at] = true;
+    x.first[at] = vgm_log_mark(x.log, opl2_samples_before(time_ns));
+}
+
+ExportResult export_vgm(const std::string &name, SongRenderOutput &out) {
+    ExportResult result;
+    // Checked before the render, so that an unusable name costs no work.
+    FileReplacement probe;
+    if (!replace_begin(probe, name)) return result;
+    replace_abandon(probe);
+    VgmExport x;
+    out.ctx = &x;
+    out.write = vgm_write_out;
+    out.row = vgm_row;
+    SongRenderResult r = song_render(out);
+    size_t at = static_cast<size_t>(r.loop_pos % kPositions) * kRows +
+                static_cast<size_t>(r.loop_row % kRows);
+    if (!r.bounded && x.seen[at]) {
+        x.log.has_loop = true;
+        x.log.loop = x.first[at];
+    }
+    VgmTags tags;
+    tags.track = std::filesystem::path(name).stem().string();
+    tags.system = "IBM PC (AdLib)";
+    tags.creator = "vemo";
+    std::vector<uint8_t> vgm = vgm_encode(x.log, opl2_samples_before(r.end_ns), tags);
+    if (vgm_is_compressed_name(name)) {
+        std::vector<uint8_t> packed;
+        if (!vgm_gzip(vgm, packed)) return result;
+        vgm.swap(packed);
+    }
+    result.ok = replace_file(name, vgm.data(), vgm.size());
+    result.length_ns = r.end_ns;
+    result.bounded = r.bounded;
+    return result;
+}
+} // namespace
+
+ExportFormat export_format_of(const std::string &name) {
+    std::string e = lower_extension(name);
+    if (e == ".flac") return ExportFormat::flac;
+    if (e == ".vgm" || e == ".vgz") return ExportFormat::vgm;
+    return ExportFormat::wav;
+}
+
+ExportResult export_song(const std::string &name, void (*progress)(void *ctx, double fraction),
+                         void *ctx) {
+    SongRenderOutput out;
+    out.progress = progress;
+    out.progress_ctx = ctx;
+    switch (export_format_of(name)) {
+    case ExportFormat::vgm:
+        return export_vgm(name, out);
+    case ExportFormat::flac:
+        return export_sound(name, true, out);
+    case ExportFormat::wav:
+        break;
+    }
+    return export_sound(name, false, out);
+}
+
+} // namespace vemo

@@ -1,0 +1,60 @@
+#include "platform/sound_file.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <sndfile.h>
+
+struct SoundFile {
+    SNDFILE *file = nullptr;
+    bool ok = true;
+};
+
+namespace {
+SF_INFO info_for(int rate, bool flac) {
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = flac ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    return info;
+}
+} // namespace
+
+bool sound_file_is_flac_name(const std::string &name) {
+    std::string n = name;
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n.size() >= 5 && n.compare(n.size() - 5, 5, ".flac") == 0;
+}
+
+SoundFile *sound_file_create(const std::string &path, int rate, std::string &error) {
+    SF_INFO info = info_for(rate, sound_file_is_flac_name(path));
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    return new SoundFile{file, true};
+}
+
+SoundFile *sound_file_create_fd(int fd, int rate, bool flac, std::string &error) {
+    SF_INFO info = info_for(rate, flac);
+    SNDFILE *file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+    if (file == nullptr) {
+        error = sf_strerror(nullptr);
+        return nullptr;
+    }
+    return new SoundFile{file, true};
+}
+
+bool sound_file_write(SoundFile *f, const int16_t *samples, size_t n) {
+    sf_count_t wrote = sf_write_short(f->file, samples, static_cast<sf_count_t>(n));
+    if (wrote != static_cast<sf_count_t>(n)) f->ok = false;
+    return f->ok;
+}
+
+bool sound_file_close(SoundFile *f) {
+    bool ok = f->ok && sf_close(f->file) == 0;
+    delete f;
+    return ok;
+}
