@@ -26,6 +26,8 @@ struct AudioDevice {
     uint64_t last_callback = 0; // SDL performance counter at the previous callback
     double held = 0;            // frames the device still holds, as far as the callbacks show
     int callbacks = 0;
+    bool parked = false;  // the device lock is held to keep the callbacks back (main thread)
+    bool restart = false; // the next callback starts the account afresh (set while parked)
 };
 
 AudioDevice dev;
@@ -44,6 +46,11 @@ void count_device_gap(int frames) {
 
 void SDLCALL callback(void *, Uint8 *stream, int len) {
     int frames = len / int(sizeof(int16_t)) / dev.channels;
+    if (dev.restart) {
+        dev.restart = false;
+        dev.callbacks = 0;
+        dev.held = 0;
+    }
     count_device_gap(frames);
     auto *out = reinterpret_cast<int16_t *>(stream);
     if (dev.channels == 1) {
@@ -111,6 +118,7 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
     dev.frames = have.samples;
     dev.channels = have.channels;
     dev.underruns = 0;
+    dev.parked = dev.restart = false;
     dev.reported = 0;
     dev.callbacks = 0;
     dev.held = 0;
@@ -123,6 +131,7 @@ void audio_device_start() {
 
 void audio_device_close() {
     if (dev.id == 0) return;
+    audio_device_unpark(); // the audio thread must run to end
     SDL_CloseAudioDevice(dev.id);
     dev.id = 0;
     if (dev.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -150,6 +159,25 @@ void audio_device_lock() {
 
 void audio_device_unlock() {
     if (dev.id) SDL_UnlockAudioDevice(dev.id);
+}
+
+// Holding the device's lock keeps SDL's audio thread asleep before its next callback: no
+// wake-ups at all while parked.
+void audio_device_park() {
+    if (dev.id == 0 || dev.parked) return;
+    SDL_LockAudioDevice(dev.id);
+    dev.parked = true;
+}
+
+void audio_device_unpark() {
+    if (dev.id == 0 || !dev.parked) return;
+    dev.parked = false;
+    dev.restart = true; // the callback reads it after the unlock
+    SDL_UnlockAudioDevice(dev.id);
+}
+
+bool audio_device_parked() {
+    return dev.parked;
 }
 
 void audio_device_report() {

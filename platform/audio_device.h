@@ -34,6 +34,15 @@ int audio_device_frames();
 void audio_device_lock();
 void audio_device_unlock();
 
+// Parking, for a program that has nothing to play: the callbacks stop altogether until
+// audio_device_unpark (SDL's own pause keeps its audio thread waking up to play silence). Both
+// are called from the same thread, never from the callback; the device plays nothing meanwhile,
+// and the first callbacks after it start the device's account afresh, as at the start, so the
+// stretch is no underrun. Closing the device unparks it first.
+void audio_device_park();
+void audio_device_unpark();
+bool audio_device_parked();
+
 // Underruns: callbacks that came too late for the device to play on without a gap, and those
 // the pull function reported itself (it could not supply sound in time). Counted on the audio
 // thread; audio_device_report, called from the main thread, shows new ones on stderr, at most

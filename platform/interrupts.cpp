@@ -143,10 +143,9 @@ namespace {
 // Waits for the next interrupt: a pending one, else the next tick (or, live, a window event).
 void wait_for_interrupt() {
     for (;;) {
-        if (g_pump) {
-            g_last_pump_ns = machine_time_ns();
-            g_pump();
-        }
+        // A wait that just ended has looked at the window's events itself: a timer tick that
+        // woke it needs no second look.
+        pump_events_if_due();
         if (machine_deliver()) return;
         int64_t due = pit_next_due_ns();
         if (machine_virtual_clock()) {
@@ -158,6 +157,7 @@ void wait_for_interrupt() {
             int64_t lag = clock_wall_lag(due);
             if (lag > 0) g_wait(static_cast<int>((lag + 999999) / 1000000));
             clock_follow_wall();
+            if (lag > 0) g_last_pump_ns = machine_time_ns();
         } else {
             clock_advance_to(due);
         }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 void stamped_chip_reset(StampedChip &sc) {
@@ -51,6 +52,10 @@ struct SoundOut {
     Mode mode = Mode::closed;
     std::vector<ChipWrite> incoming;
     SoundStats stats;
+    int64_t quiet_since = -1;    // machine time since which the output has been silent, or -1
+    bool parked = false;         // the device's callbacks are held back
+    bool resumed = false;        // unparked: the next callback moves the chain to the present
+    std::thread::id park_thread; // the thread that parked the device
 
     // The renderer's own state: the audio thread's while live, the caller's otherwise.
     std::deque<ChipWrite> queue;
@@ -74,6 +79,7 @@ struct SoundOut {
     uint64_t frames_made = 0;
     uint64_t underruns = 0;
     int16_t last = 0;
+    int64_t silent_since = -1; // the renderer's own copy of quiet_since
 };
 
 SoundOut so;
@@ -127,6 +133,31 @@ void publish_stats() {
     so.stats.late_writes = so.sc.late_writes;
     so.stats.underruns = so.mode == Mode::live ? audio_device_underruns() : so.underruns;
     so.stats.drift_ppm = so.drift_ppm;
+    so.quiet_since = so.silent_since;
+}
+
+// Every operator released and silent, no key input waiting to key one and no timer that keys
+// them (CSM): the chip stays silent until it is written to.
+bool chip_stays_silent(const Opl2Chip &chip) {
+    if ((chip.reg[0x08] & 0x80) && chip.t1_running) return false;
+    for (const Opl2Operator &op : chip.op)
+        if (op.state != opl2_release || op.ea != 0x3FF || op.key_normal || op.key_rhythm ||
+            op.key_csm)
+            return false;
+    return true;
+}
+
+// Wakes a parked device (the caller holds no lock; it is the thread that parked it).
+void unpark() {
+    bool live;
+    {
+        std::lock_guard<std::mutex> lock(so.mu);
+        if (!so.parked) return;
+        so.parked = false;
+        so.resumed = true;
+        live = so.mode == Mode::live;
+    }
+    if (live) audio_device_unpark();
 }
 
 void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
@@ -147,7 +178,10 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
     so.frames_made = 0;
     so.underruns = 0;
     so.last = 0;
+    so.silent_since = -1;
     std::lock_guard<std::mutex> lock(so.mu);
+    so.quiet_since = -1;
+    so.parked = so.resumed = false;
     so.incoming.clear();
     so.stats = SoundStats{};
     so.mode = mode;
@@ -214,6 +248,7 @@ void sound_open_offline(int rate) {
 }
 
 void sound_close() {
+    unpark();
     bool live;
     {
         std::lock_guard<std::mutex> lock(so.mu);
@@ -237,9 +272,45 @@ bool sound_is_offline() {
 }
 
 void sound_write(int64_t time_ns, uint8_t reg, uint8_t val) {
+    {
+        std::lock_guard<std::mutex> lock(so.mu);
+        if (so.mode == Mode::closed) return;
+        so.incoming.push_back({time_ns, reg, val});
+        if (!so.parked || so.park_thread != std::this_thread::get_id()) return;
+    }
+    unpark();
+}
+
+void sound_idle_poll() {
+    int64_t quiet;
+    Mode mode;
+    {
+        std::lock_guard<std::mutex> lock(so.mu);
+        mode = so.mode;
+        quiet = so.quiet_since;
+        if (mode != Mode::live && mode != Mode::manual) return;
+        // Parked: a write from another thread waits here for the thread that parked the device.
+        if (so.parked && (so.incoming.empty() || so.park_thread != std::this_thread::get_id()))
+            return;
+    }
+    if (sound_parked()) return unpark();
+    if (quiet < 0 || so.now() - quiet < sound_park_after_ns) return;
+    if (mode == Mode::live) audio_device_park(); // waits for a callback under way
+    bool keep;
+    {
+        // Again with the callbacks held: the last one may have met a write.
+        std::lock_guard<std::mutex> lock(so.mu);
+        keep = so.quiet_since >= 0 && so.now() - so.quiet_since >= sound_park_after_ns &&
+               so.incoming.empty() && so.queue.empty();
+        so.parked = keep;
+        so.park_thread = std::this_thread::get_id();
+    }
+    if (!keep && mode == Mode::live) audio_device_unpark();
+}
+
+bool sound_parked() {
     std::lock_guard<std::mutex> lock(so.mu);
-    if (so.mode == Mode::closed) return;
-    so.incoming.push_back({time_ns, reg, val});
+    return so.parked;
 }
 
 void sound_bus_sink(void *, int64_t time_ns, uint8_t reg, uint8_t val) {
@@ -373,12 +444,16 @@ size_t sound_offline_buffered_bytes() {
 
 void sound_live_pull(int16_t *out, int frames) {
     Mode mode;
+    bool parked, resumed;
     {
         std::lock_guard<std::mutex> lock(so.mu);
         mode = so.mode;
+        parked = so.parked;
+        resumed = so.resumed;
+        so.resumed = false;
     }
     if (frames <= 0) return;
-    if (mode != Mode::live && mode != Mode::manual) {
+    if ((mode != Mode::live && mode != Mode::manual) || parked) {
         std::fill(out, out + frames, int16_t(0));
         return;
     }
@@ -386,6 +461,15 @@ void sound_live_pull(int16_t *out, int frames) {
     const int64_t now = so.now();
     const int64_t goal = signed_samples_before(now - so.latency_ns);
     const size_t n = size_t(frames);
+    if (resumed) {
+        // Back from parking: nothing sounded and the chip stays silent, so the chain moves on to
+        // the present without rendering the stretch, and starts over as a device does.
+        so.synced = false;
+        so.heard = false;
+        device_clock_reset(so.clock, so.rs.out_rate, frames);
+        int64_t from = goal - headroom - int64_t(resampler_needed(so.rs, 2 * n));
+        so.sc.pos = std::max(so.sc.pos, from);
+    }
     // First call, or far behind (the audio thread was held up 100 ms or four buffers): skip ahead
     // so that this callback ends at the target, applying every write on the way but without playing
     // the stretch: a gap, unless the device is only starting (an audio server may call once, then
@@ -437,6 +521,12 @@ void sound_live_pull(int16_t *out, int frames) {
     }
     const int64_t lag = goal - so.sc.pos;
     steer(now, frames, got > 0 ? &lag : nullptr);
+    bool quiet = so.queue.empty() && std::all_of(out, out + n, [](int16_t v) { return v == 0; }) &&
+                 chip_stays_silent(so.sc.chip);
+    if (!quiet)
+        so.silent_since = -1;
+    else if (so.silent_since < 0)
+        so.silent_since = now;
     publish_stats();
 }
 

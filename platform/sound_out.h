@@ -110,6 +110,19 @@ bool sound_offline_stream_end(std::string &error);
 // taken or written, and the resampler's input not yet consumed.
 size_t sound_offline_buffered_bytes();
 
+// Live, idle: once the output has been exact silence for sound_park_after_ns of machine time,
+// with no write waiting and every operator of the chip released and silent (so that it stays
+// silent without writes), sound_idle_poll parks the device: no callbacks at all, no cost. The
+// program's thread calls it when it is about to wait. The next write from that thread wakes the
+// device at once (a write from another thread, at the next sound_idle_poll). The chain then
+// moves on to the present without rendering the silent stretch (the chip's counters stand still
+// meanwhile, which nothing can hear) and starts as at open: no underrun, no late write, and a
+// note sounds as soon as it does on a running device. Manual mode parks the same way; its
+// caller pulls nothing while sound_parked().
+constexpr int64_t sound_park_after_ns = 1000000000;
+void sound_idle_poll();
+bool sound_parked();
+
 struct SoundStats {
     int rate = 0;             // output rate
     int64_t chip_samples = 0; // chip samples produced

@@ -12,12 +12,16 @@
 #include "platform/machine_internal.h"
 #include "platform/platform.h"
 #include "platform/scancodes_sdl.h"
+#include "platform/sound_out.h"
 #include "platform/text_render.h"
 #include "platform/vga.h"
 #include "platform/window_draw.h"
 #include "platform/window_layout.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,6 +43,15 @@ int64_t g_last_draw_ns = -kFrameNs;
 bool g_force = true;
 bool g_in_pump = false;
 bool g_held[2][128]; // keys down now, without and with the E0h prefix
+// On X11 a wait polls the display connection itself while nothing can be waiting in SDL's or
+// Xlib's queues, so that a timer tick costs one system call instead of SDL's event pump (a dozen
+// reads of the connection). Anything that talked to the display since SDL last looked (a
+// drawing, which waits for the display's reply) and a quarter second gone by send the wait
+// through SDL again.
+int g_display_fd = -1;
+bool g_display_used = true; // the display was talked to since SDL last looked at its events
+int64_t g_last_look_ns = 0; // machine time at which SDL last looked
+constexpr int64_t kLookNs = 250000000;
 
 void push_close_key() {
     uint8_t make;
@@ -59,6 +72,7 @@ void draw(bool full, bool cursor_only) {
     int to_y = row >= 0 ? (row + 1) * cell : g_canvas.picture.height;
     window_draw(g_window, g_canvas, text_render_dac_rgb(vga_overscan()), g_forced_scale, full,
                 from_y, to_y);
+    g_display_used = true;
 }
 
 // Places the window on the usable area: the largest size that fits with its decorations,
@@ -74,6 +88,7 @@ void place_window(int top, int left, int bottom, int right) {
 }
 
 void toggle_fullscreen() {
+    g_display_used = true;
     if (!g_fullscreen) {
         SDL_GetWindowPosition(g_window, &g_windowed.x, &g_windowed.y);
         SDL_GetWindowSize(g_window, &g_windowed.w, &g_windowed.h);
@@ -90,6 +105,7 @@ void toggle_fullscreen() {
 
 void show_pointer(bool show) {
     if (show == !g_pointer_hidden) return;
+    g_display_used = true;
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
     g_pointer_hidden = !show;
 }
@@ -144,11 +160,18 @@ void handle_event(const SDL_Event &e) {
     }
 }
 
+// SDL looked at the display's events and took them all.
+void looked() {
+    g_display_used = false;
+    g_last_look_ns = machine_time_ns();
+}
+
 void pump() {
     if (!g_window || g_in_pump) return;
     g_in_pump = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
+    looked();
     window_refresh(false);
     audio_device_report(); // underruns the audio thread counted
     g_in_pump = false;
@@ -158,16 +181,30 @@ void pump() {
 void wait_event(int timeout_ms) {
     if (!g_window) return;
     window_refresh(false);
+    sound_idle_poll(); // nothing sounding for a while: the audio device stops calling back
     int64_t to_blink = kBlinkNs - machine_time_ns() % kBlinkNs;
     int blink_ms = static_cast<int>(to_blink / 1000000) + 1;
     if (blink_ms < timeout_ms) timeout_ms = blink_ms;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout_ms)) {
-        handle_event(e);
-        while (SDL_PollEvent(&e)) handle_event(e);
+    bool quiet = g_display_fd >= 0 && !g_display_used &&
+                 machine_time_ns() - g_last_look_ns < kLookNs &&
+                 !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (quiet) {
+        pollfd display{g_display_fd, POLLIN, 0};
+        if (poll(&display, 1, timeout_ms) != 0) {
+            while (SDL_PollEvent(&e)) handle_event(e);
+            looked();
+        }
+    } else {
+        if (SDL_WaitEventTimeout(&e, timeout_ms)) {
+            handle_event(e);
+            while (SDL_PollEvent(&e)) handle_event(e);
+        }
+        looked();
     }
     clock_follow_wall();
     window_refresh(false);
+    audio_device_report();
 }
 
 [[noreturn]] void cannot_open(const std::string &reason) {
@@ -207,6 +244,14 @@ bool window_open() {
         top + left + bottom + right > 0)
         place_window(top, left, bottom, right);
     SDL_StartTextInput();
+    g_display_fd = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(g_window, &wm) && wm.subsystem == SDL_SYSWM_X11)
+        g_display_fd = ConnectionNumber(wm.info.x11.display);
+#endif
+    g_display_used = true;
     SDL_Keymod mods = SDL_GetModState();
     bios_keyboard_set_locks((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0);
     g_force = true;
@@ -216,6 +261,7 @@ bool window_open() {
 }
 
 void window_set_title(const std::string &title) {
+    g_display_used = true;
     if (g_window) SDL_SetWindowTitle(g_window, title.c_str());
 }
 
@@ -223,6 +269,7 @@ void window_close() {
     machine_set_event_hooks(nullptr, nullptr);
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;
+    g_display_fd = -1;
     g_fullscreen = false;
     g_pointer_hidden = false;
     g_canvas = WindowCanvas{};

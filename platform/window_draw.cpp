@@ -131,7 +131,15 @@ void window_draw(SDL_Window *window, WindowCanvas &c, uint32_t border, int force
         if (SDL_IntersectRect(&r, &all, &clipped))
             SDL_UpdateWindowSurfaceRects(window, &clipped, 1);
     }
-    c.shown = c.picture;
+    // Only the changed rows differ from what was shown: a cursor blink copies one row.
+    if (full || c.shown.pixels.size() != pic.pixels.size()) {
+        c.shown = c.picture;
+    } else {
+        size_t from = size_t(y0) * size_t(pic.width), to = size_t(y1) * size_t(pic.width);
+        std::copy(pic.pixels.begin() + std::ptrdiff_t(from),
+                  pic.pixels.begin() + std::ptrdiff_t(to),
+                  c.shown.pixels.begin() + std::ptrdiff_t(from));
+    }
     c.shown_border = border;
     c.layout = l;
     c.surface_w = surf->w;

@@ -21,6 +21,8 @@ send Return
 sleep 1
 key=alt+p
 [ "$how" = note ] && key=z
+# Silent long enough that the audio device parks: the note key wakes it.
+[ "$how" = note ] && sleep 1.5
 date +%s.%N >key_time.new
 xdotool key --window "$win" $key
 date +%s.%N >>key_time.new
