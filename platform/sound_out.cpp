@@ -147,15 +147,38 @@ bool chip_stays_silent(const Opl2Chip &chip) {
     return true;
 }
 
-// Wakes a parked device (the caller holds no lock; it is the thread that parked it).
+int64_t signed_samples_before(int64_t t);
+
+// The chip through a stretch in which it stays silent, up to sample `end`: its counters (phases,
+// noise, tremolo and vibrato, envelopes, timer) advance exactly as they would have had the
+// device played on, at the cost of the chip's silent path; the samples, silence, are dropped.
+void advance_silent_chip(int64_t end) {
+    int16_t scratch[4096];
+    while (so.sc.pos < end) {
+        int64_t n = std::min<int64_t>(end - so.sc.pos, int64_t(std::size(scratch)));
+        stamped_chip_run(so.sc, so.queue, so.sc.pos + n, scratch);
+    }
+}
+
+// What the wake leaves for the first callback to render of the silent stretch: more than the
+// callback's own look-ahead, so that it never has to move back.
+constexpr int64_t resume_margin = 8192;
+
+// Wakes a parked device (the caller holds no lock; it is the thread that parked it). While the
+// device is still held back, this thread takes the chip through most of the silent stretch, so
+// that the sound after it is the same as if the device had never stopped.
 void unpark() {
     bool live;
     {
         std::lock_guard<std::mutex> lock(so.mu);
         if (!so.parked) return;
+        live = so.mode == Mode::live;
+    }
+    advance_silent_chip(signed_samples_before(so.now() - so.latency_ns) - headroom - resume_margin);
+    {
+        std::lock_guard<std::mutex> lock(so.mu);
         so.parked = false;
         so.resumed = true;
-        live = so.mode == Mode::live;
     }
     if (live) audio_device_unpark();
 }
@@ -462,13 +485,13 @@ void sound_live_pull(int16_t *out, int frames) {
     const int64_t goal = signed_samples_before(now - so.latency_ns);
     const size_t n = size_t(frames);
     if (resumed) {
-        // Back from parking: nothing sounded and the chip stays silent, so the chain moves on to
-        // the present without rendering the stretch, and starts over as a device does.
+        // Back from parking: nothing sounded and the chip stayed silent. The chip goes on
+        // through the rest of the stretch (its counters as if it had played on), the resampler
+        // skips it, and the chain starts over as a device does.
         so.synced = false;
         so.heard = false;
         device_clock_reset(so.clock, so.rs.out_rate, frames);
-        int64_t from = goal - headroom - int64_t(resampler_needed(so.rs, 2 * n));
-        so.sc.pos = std::max(so.sc.pos, from);
+        advance_silent_chip(goal - headroom - int64_t(resampler_needed(so.rs, 2 * n)));
     }
     // First call, or far behind (the audio thread was held up 100 ms or four buffers): skip ahead
     // so that this callback ends at the target, applying every write on the way but without playing
