@@ -29,6 +29,12 @@ struct data_type {
     uint8_t p1;     // high parameter digit 0..15
     uint8_t p2;     // low parameter digit 0..15
 };
+// A cell from its note, instrument, effect and the effect's parameter as one byte (its two
+// hex digits become p1 and p2).
+constexpr data_type cell_of(int note, int ins, int effect, int param) {
+    return {static_cast<uint8_t>(note), static_cast<uint8_t>(ins), static_cast<uint8_t>(effect),
+            static_cast<uint8_t>(param >> 4), static_cast<uint8_t>(param & 15)};
+}
 using line_type = data_type[9];
 using pattern = line_type[64];
 using pptr = pattern *;

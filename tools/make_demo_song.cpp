@@ -31,12 +31,7 @@ int N(const char *name) {
 }
 
 void put(int p, int row, int ch, int note, int ins, int effect = kPlain, int param = 0) {
-    data_type &c = song_patterns[p][row][ch];
-    c.note = static_cast<uint8_t>(note);
-    c.ins = static_cast<uint8_t>(ins);
-    c.effect = static_cast<uint8_t>(effect);
-    c.p1 = static_cast<uint8_t>(param >> 4);
-    c.p2 = static_cast<uint8_t>(param & 15);
+    song_patterns[p][row][ch] = cell_of(note, ins, effect, param);
 }
 
 void effect_only(int p, int row, int ch, int effect, int param) {

@@ -20,12 +20,7 @@ namespace {
 pattern tour_patterns[kMaxPatterns];
 
 void put(int p, int row, int ch, int note, int ins, int effect = 0, int param = 0) {
-    data_type &c = tour_patterns[p][row][ch];
-    c.note = static_cast<uint8_t>(note);
-    c.ins = static_cast<uint8_t>(ins);
-    c.effect = static_cast<uint8_t>(effect);
-    c.p1 = static_cast<uint8_t>(param >> 4);
-    c.p2 = static_cast<uint8_t>(param & 15);
+    tour_patterns[p][row][ch] = cell_of(note, ins, effect, param);
 }
 
 bool write_file(const std::string &path, const std::vector<uint8_t> &bytes) {

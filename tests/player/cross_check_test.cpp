@@ -42,12 +42,7 @@ std::string temp(const std::string &name) {
 }
 
 void set(int p, int row, int ch, int note, int ins, int effect = 0, int param = 0) {
-    data_type &c = (*patterns[p])[row][ch];
-    c.note = static_cast<uint8_t>(note);
-    c.ins = static_cast<uint8_t>(ins);
-    c.effect = static_cast<uint8_t>(effect);
-    c.p1 = static_cast<uint8_t>(param >> 4);
-    c.p2 = static_cast<uint8_t>(param & 15);
+    (*patterns[p])[row][ch] = cell_of(note, ins, effect, param);
 }
 
 void build_song() {

@@ -2,11 +2,8 @@
 // the tag, and the failures.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/support/player_test_support.h"
 #include "tests/support/vgm_test_reader.h"

@@ -63,12 +63,7 @@ void engine_reset() {
 }
 
 void set_cell(int pattern_no, int row, int ch, int note, int ins, int effect, int param) {
-    data_type &c = test_patterns[pattern_no][row][ch];
-    c.note = static_cast<uint8_t>(note);
-    c.ins = static_cast<uint8_t>(ins);
-    c.effect = static_cast<uint8_t>(effect);
-    c.p1 = static_cast<uint8_t>(param >> 4);
-    c.p2 = static_cast<uint8_t>(param & 15);
+    test_patterns[pattern_no][row][ch] = cell_of(note, ins, effect, param);
 }
 
 void start_pattern(int n, int row) {

@@ -32,12 +32,7 @@ void make_patterns(int n) {
 }
 
 void set_cell(int p, int row, int ch, int note, int ins, int effect, int param) {
-    data_type &c = (*patterns[p])[row][ch];
-    c.note = static_cast<uint8_t>(note);
-    c.ins = static_cast<uint8_t>(ins);
-    c.effect = static_cast<uint8_t>(effect);
-    c.p1 = static_cast<uint8_t>(param >> 4);
-    c.p2 = static_cast<uint8_t>(param & 15);
+    (*patterns[p])[row][ch] = cell_of(note, ins, effect, param);
 }
 
 void put16(std::vector<uint8_t> &f, size_t at, uint16_t v) {
