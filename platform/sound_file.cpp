@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include <sndfile.h>
+
+// Samples are gathered and handed to libsndfile a megabyte at a time: the kernel takes a large
+// write for less than half the cost of the same bytes in libsndfile's own 16 KB pieces.
+constexpr size_t kBufferSamples = 512 * 1024;
 
 struct SoundFile {
     SNDFILE *file = nullptr;
     bool ok = true;
+    std::vector<int16_t> buffer;
 };
 
 namespace {
@@ -34,7 +40,7 @@ SoundFile *sound_file_create(const std::string &path, int rate, std::string &err
         error = sf_strerror(nullptr);
         return nullptr;
     }
-    return new SoundFile{file, true};
+    return new SoundFile{file, true, {}};
 }
 
 SoundFile *sound_file_create_fd(int fd, int rate, bool flac, std::string &error) {
@@ -44,16 +50,32 @@ SoundFile *sound_file_create_fd(int fd, int rate, bool flac, std::string &error)
         error = sf_strerror(nullptr);
         return nullptr;
     }
-    return new SoundFile{file, true};
+    return new SoundFile{file, true, {}};
 }
 
+namespace {
+void flush(SoundFile *f) {
+    if (f->buffer.empty()) return;
+    sf_count_t n = static_cast<sf_count_t>(f->buffer.size());
+    if (sf_write_short(f->file, f->buffer.data(), n) != n) f->ok = false;
+    f->buffer.clear();
+}
+} // namespace
+
 bool sound_file_write(SoundFile *f, const int16_t *samples, size_t n) {
-    sf_count_t wrote = sf_write_short(f->file, samples, static_cast<sf_count_t>(n));
-    if (wrote != static_cast<sf_count_t>(n)) f->ok = false;
+    if (f->buffer.capacity() < kBufferSamples) f->buffer.reserve(kBufferSamples);
+    while (n > 0) {
+        size_t take = std::min(n, kBufferSamples - f->buffer.size());
+        f->buffer.insert(f->buffer.end(), samples, samples + take);
+        samples += take;
+        n -= take;
+        if (f->buffer.size() == kBufferSamples) flush(f);
+    }
     return f->ok;
 }
 
 bool sound_file_close(SoundFile *f) {
+    flush(f);
     bool ok = f->ok && sf_close(f->file) == 0;
     delete f;
     return ok;

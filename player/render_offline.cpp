@@ -15,6 +15,7 @@
 #include "player/exit_codes.h"
 #include "player/player_output.h"
 #include "player/player_state.h"
+#include "player/sound_writer.h"
 #include "player/stem_files.h"
 #include "player/terminal.h"
 #include "player/vgm_export.h"
@@ -48,25 +49,12 @@ double progress(const RenderOptions &o, double seconds_done, double max_seconds)
     double by_loops = (s.order_wraps + s.play_ptr / len) / o.loops;
     return by_loops > by_time ? by_loops : by_time;
 }
-// Pulls what the resampler can give (at most `max`) into the sound file.
-bool write_resampled(SoundFile *wav, Resampler &r, std::vector<int16_t> &out, size_t max,
-                     int64_t &written) {
-    bool ok = true;
-    out.resize(kChunk);
-    while (max > 0) {
-        size_t got = resampler_pull(r, out.data(), std::min(max, out.size()));
-        if (got == 0) break;
-        ok = sound_file_write(wav, out.data(), got) && ok;
-        written += static_cast<int64_t>(got);
-        max -= got;
-    }
-    return ok;
-}
 } // namespace
 
 int render_offline(const SongImage &song, const RenderOptions &o) {
     SoundFile *wav = nullptr;
     Resampler resampler;
+    SoundWriter *writer = nullptr;
     if (!o.wav.empty()) {
         std::string error;
         if (!resampler_init(resampler, o.rate)) {
@@ -101,6 +89,8 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         return kExitOutput;
     }
 
+    if (wav != nullptr) writer = sound_writer_start(wav, resampler);
+
     player_dispatch(Init_Player);
     PlayerArgs args;
     args.slot = 0;
@@ -118,10 +108,8 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     bool ok = true;
     auto started = std::chrono::steady_clock::now();
     std::vector<int16_t> buffer(kChunk);
-    std::vector<int16_t> resampled;
     std::vector<int16_t> voices(with_stems ? 9 * kChunk : 0);
     int16_t *tap = with_stems ? voices.data() : nullptr;
-    int64_t written = 0; // sound file samples
     int64_t done = 0;
     bool interrupted = false;
     bool at_jump_back = false; // the render ends right where the song goes back in its order
@@ -143,10 +131,7 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
             output_render(buffer.data(), n, tap);
         done += static_cast<int64_t>(n);
         if (with_stems) stems_add(stems, buffer.data(), tap, n);
-        if (wav != nullptr) {
-            resampler_push(resampler, buffer.data(), n);
-            ok = write_resampled(wav, resampler, resampled, SIZE_MAX, written) && ok;
-        }
+        if (writer != nullptr) sound_writer_add(writer, buffer.data(), n);
         if (bar) show_progress(progress(shown, done / opl2_sample_rate, max_seconds), false);
     }
     if (!o.vgm.empty() && at_jump_back) vgm_export_loop_here();
@@ -157,16 +142,7 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     int64_t want = std::llround(done * static_cast<double>(o.rate) / opl2_sample_rate);
     std::string stems_error;
     bool stems_ok = !with_stems || stems_finish(stems, want, stems_error);
-    if (wav != nullptr) {
-        // The last outputs need the filter's look-ahead: silence after the end.
-        if (want > written) {
-            size_t left = static_cast<size_t>(want - written);
-            std::vector<int16_t> silence(resampler_needed(resampler, left), 0);
-            resampler_push(resampler, silence.data(), silence.size());
-            ok = write_resampled(wav, resampler, resampled, left, written) && ok;
-        }
-        ok = sound_file_close(wav) && ok;
-    }
+    if (writer != nullptr) ok = sound_writer_finish(writer, want) && ok;
     if (bar) show_progress(1.0, true);
 
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -1,0 +1,131 @@
+#include "player/sound_writer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+
+namespace vemoplay {
+
+namespace {
+// Blocks waiting for the thread at most: the render keeps this far ahead of the file and no
+// further, so memory stays flat however long the render.
+constexpr size_t kMaxPending = 8;
+// The thread is woken when this many are waiting and then writes them all: waking a sleeping
+// thread costs more than the filter takes for a block.
+constexpr size_t kWakeAt = 4;
+constexpr size_t kPullChunk = 8192;
+} // namespace
+
+struct SoundWriter {
+    SoundFile *file = nullptr;
+    Resampler resampler;
+    std::vector<int16_t> out;
+    int64_t written = 0; // output samples in the file
+    bool ok = true;
+    // Shared with the thread, under `mu`.
+    std::mutex mu;
+    std::condition_variable wake; // a block is waiting, or the render has ended
+    std::condition_variable room; // the thread has taken a block
+    std::deque<std::vector<int16_t>> pending;
+    std::vector<std::vector<int16_t>> spare;
+    bool closing = false;
+    std::thread thread;
+    bool threaded = false;
+};
+
+namespace {
+// Pulls what the resampler can give (at most `max`) into the file.
+void write_out(SoundWriter &w, size_t max) {
+    w.out.resize(kPullChunk);
+    while (max > 0) {
+        size_t got = resampler_pull(w.resampler, w.out.data(), std::min(max, w.out.size()));
+        if (got == 0) break;
+        w.ok = sound_file_write(w.file, w.out.data(), got) && w.ok;
+        w.written += static_cast<int64_t>(got);
+        max -= got;
+    }
+}
+
+void consume(SoundWriter &w, const int16_t *samples, size_t n) {
+    resampler_push(w.resampler, samples, n);
+    write_out(w, SIZE_MAX);
+}
+
+void run(SoundWriter &w) {
+    pthread_setname_np(pthread_self(), "vemoplay-wav"); // as tools such as top and perf show it
+    std::unique_lock<std::mutex> lock(w.mu);
+    for (;;) {
+        w.wake.wait(lock, [&] { return w.pending.size() >= kWakeAt || w.closing; });
+        if (w.pending.empty()) return; // ended, and everything is written
+        while (!w.pending.empty()) {
+            std::vector<int16_t> block = std::move(w.pending.front());
+            w.pending.pop_front();
+            lock.unlock();
+            consume(w, block.data(), block.size());
+            lock.lock();
+            w.spare.push_back(std::move(block));
+            w.room.notify_one();
+        }
+    }
+}
+} // namespace
+
+SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler) {
+    auto *w = new SoundWriter;
+    w->file = file;
+    w->resampler = resampler;
+    try {
+        w->thread = std::thread(run, std::ref(*w));
+        w->threaded = true;
+    } catch (const std::system_error &) {
+        w->threaded = false; // no thread to be had: the blocks are written as they come
+    }
+    return w;
+}
+
+void sound_writer_add(SoundWriter *w, const int16_t *samples, size_t n) {
+    if (!w->threaded) {
+        consume(*w, samples, n);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(w->mu);
+    w->room.wait(lock, [&] { return w->pending.size() < kMaxPending; });
+    std::vector<int16_t> block;
+    if (!w->spare.empty()) {
+        block = std::move(w->spare.back());
+        w->spare.pop_back();
+    }
+    block.assign(samples, samples + n);
+    w->pending.push_back(std::move(block));
+    if (w->pending.size() >= kWakeAt) w->wake.notify_one();
+}
+
+bool sound_writer_finish(SoundWriter *w, int64_t frames) {
+    if (w->threaded) {
+        {
+            std::lock_guard<std::mutex> lock(w->mu);
+            w->closing = true;
+        }
+        w->wake.notify_one();
+        w->thread.join();
+    }
+    // The last outputs need the filter's look-ahead: silence after the end.
+    if (frames > w->written) {
+        size_t left = static_cast<size_t>(frames - w->written);
+        std::vector<int16_t> silence(resampler_needed(w->resampler, left), 0);
+        resampler_push(w->resampler, silence.data(), silence.size());
+        write_out(*w, left);
+    }
+    bool ok = sound_file_close(w->file) && w->ok;
+    delete w;
+    return ok;
+}
+
+} // namespace vemoplay
