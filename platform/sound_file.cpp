@@ -76,7 +76,9 @@ bool sound_file_write(SoundFile *f, const int16_t *samples, size_t n) {
 
 bool sound_file_close(SoundFile *f) {
     flush(f);
-    bool ok = f->ok && sf_close(f->file) == 0;
+    // Closed even after a failed write, so that no handle or descriptor is left behind.
+    bool closed = sf_close(f->file) == 0;
+    bool ok = f->ok && closed;
     delete f;
     return ok;
 }
