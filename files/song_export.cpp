@@ -9,8 +9,7 @@
 #include "engine/song_render.h"
 #include "platform/file_replace.h"
 #include "platform/platform.h"
-#include "platform/resampler.h"
-#include "platform/sound_file.h"
+#include "platform/resampled_file.h"
 #include "platform/sound_out.h"
 #include "platform/vgm_writer.h"
 
@@ -33,29 +32,15 @@ std::string lower_extension(const std::string &name) {
 struct SoundExport {
     StampedChip chip;
     std::deque<ChipWrite> queue;
-    Resampler resampler;
-    SoundFile *file = nullptr;
-    std::vector<int16_t> chip_out, out;
-    int64_t written = 0;
-    bool ok = true;
+    ResampledFile sound;
+    std::vector<int16_t> chip_out;
 };
-
-void drain(SoundExport &x, size_t max) {
-    while (max > 0) {
-        size_t got = resampler_pull(x.resampler, x.out.data(), std::min(max, x.out.size()));
-        if (got == 0) break;
-        if (!sound_file_write(x.file, x.out.data(), got)) x.ok = false;
-        x.written += static_cast<int64_t>(got);
-        max -= got;
-    }
-}
 
 void run_chip_to(SoundExport &x, int64_t end) {
     while (x.chip.pos < end) {
         int64_t n = std::min(end - x.chip.pos, kRunSamples);
         stamped_chip_run(x.chip, x.queue, x.chip.pos + n, x.chip_out.data());
-        resampler_push(x.resampler, x.chip_out.data(), static_cast<size_t>(n));
-        drain(x, SIZE_MAX);
+        resampled_file_add(x.sound, x.chip_out.data(), static_cast<size_t>(n));
     }
 }
 
@@ -76,28 +61,21 @@ ExportResult export_sound(const std::string &name, bool flac, SongRenderOutput &
     int rate = platform_options().audio_rate;
     std::string error;
     stamped_chip_reset(x.chip);
-    if (resampler_init(x.resampler, rate))
-        x.file = sound_file_create_fd(target.fd, rate, flac, error);
-    if (x.file == nullptr) {
+    if (resampler_init(x.sound.resampler, rate))
+        x.sound.file = sound_file_create_fd(target.fd, rate, flac, error);
+    if (x.sound.file == nullptr) {
         replace_abandon(target);
         return result;
     }
     x.chip_out.resize(kRunSamples);
-    x.out.resize(8192);
     out.ctx = &x;
     out.write = sound_write_out;
     SongRenderResult r = song_render(out);
     int64_t end = opl2_samples_before(r.end_ns);
     run_chip_to(x, end);
-    // The sound file's length: the render's, at its rate; the filter's look-ahead gets silence.
+    // The sound file's length: the render's, at its rate.
     int64_t want = static_cast<int64_t>(double(end) * rate / opl2_sample_rate + 0.5);
-    if (want > x.written) {
-        size_t left = static_cast<size_t>(want - x.written);
-        std::vector<int16_t> silence(resampler_needed(x.resampler, left), 0);
-        resampler_push(x.resampler, silence.data(), silence.size());
-        drain(x, left);
-    }
-    bool ok = sound_file_close(x.file) && x.ok;
+    bool ok = resampled_file_finish(x.sound, want);
     ok = ok ? replace_commit(target) : (replace_abandon(target), false);
     result.ok = ok;
     result.length_ns = r.end_ns;

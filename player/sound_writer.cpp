@@ -1,8 +1,6 @@
 #include "player/sound_writer.h"
 
-#include <algorithm>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -20,18 +18,13 @@ constexpr size_t kMaxPending = 8;
 // The thread is woken when this many are waiting and then writes them all: waking a sleeping
 // thread costs more than the filter takes for a block.
 constexpr size_t kWakeAt = 4;
-constexpr size_t kPullChunk = 8192;
 } // namespace
 
 struct SoundWriter {
-    SoundFile *file = nullptr;
-    Resampler resampler;
-    std::vector<int16_t> out;
-    int64_t written = 0; // output samples in the file
-    bool ok = true;
+    ResampledFile sound; // the thread's alone while it runs
     // Shared with the thread, under `mu`.
     std::mutex mu;
-    std::condition_variable wake; // a block is waiting, or the render has ended
+    std::condition_variable wake; // kWakeAt blocks are waiting, or the render has ended
     std::condition_variable room; // the thread has taken a block
     std::deque<std::vector<int16_t>> pending;
     std::vector<std::vector<int16_t>> spare;
@@ -41,23 +34,6 @@ struct SoundWriter {
 };
 
 namespace {
-// Pulls what the resampler can give (at most `max`) into the file.
-void write_out(SoundWriter &w, size_t max) {
-    w.out.resize(kPullChunk);
-    while (max > 0) {
-        size_t got = resampler_pull(w.resampler, w.out.data(), std::min(max, w.out.size()));
-        if (got == 0) break;
-        w.ok = sound_file_write(w.file, w.out.data(), got) && w.ok;
-        w.written += static_cast<int64_t>(got);
-        max -= got;
-    }
-}
-
-void consume(SoundWriter &w, const int16_t *samples, size_t n) {
-    resampler_push(w.resampler, samples, n);
-    write_out(w, SIZE_MAX);
-}
-
 void run(SoundWriter &w) {
     pthread_setname_np(pthread_self(), "vemoplay-wav"); // as tools such as top and perf show it
     std::unique_lock<std::mutex> lock(w.mu);
@@ -68,7 +44,7 @@ void run(SoundWriter &w) {
             std::vector<int16_t> block = std::move(w.pending.front());
             w.pending.pop_front();
             lock.unlock();
-            consume(w, block.data(), block.size());
+            resampled_file_add(w.sound, block.data(), block.size());
             lock.lock();
             w.spare.push_back(std::move(block));
             w.room.notify_one();
@@ -79,8 +55,8 @@ void run(SoundWriter &w) {
 
 SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler) {
     auto *w = new SoundWriter;
-    w->file = file;
-    w->resampler = resampler;
+    w->sound.file = file;
+    w->sound.resampler = resampler;
     try {
         w->thread = std::thread(run, std::ref(*w));
         w->threaded = true;
@@ -92,7 +68,7 @@ SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler) {
 
 void sound_writer_add(SoundWriter *w, const int16_t *samples, size_t n) {
     if (!w->threaded) {
-        consume(*w, samples, n);
+        resampled_file_add(w->sound, samples, n);
         return;
     }
     std::unique_lock<std::mutex> lock(w->mu);
@@ -116,14 +92,7 @@ bool sound_writer_finish(SoundWriter *w, int64_t frames) {
         w->wake.notify_one();
         w->thread.join();
     }
-    // The last outputs need the filter's look-ahead: silence after the end.
-    if (frames > w->written) {
-        size_t left = static_cast<size_t>(frames - w->written);
-        std::vector<int16_t> silence(resampler_needed(w->resampler, left), 0);
-        resampler_push(w->resampler, silence.data(), silence.size());
-        write_out(*w, left);
-    }
-    bool ok = sound_file_close(w->file) && w->ok;
+    bool ok = resampled_file_finish(w->sound, frames);
     delete w;
     return ok;
 }

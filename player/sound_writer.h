@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/resampler.h"
-#include "platform/sound_file.h"
+#include "platform/resampled_file.h"
 
 namespace vemoplay {
 

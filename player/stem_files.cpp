@@ -9,24 +9,10 @@
 namespace vemoplay {
 
 namespace {
-constexpr size_t kPull = 8192;
-
-// Pulls what the resampler can give (at most `max`) into the stem's file.
-void drain(Stems &s, int c, size_t max) {
-    static thread_local std::vector<int16_t> out(kPull);
-    while (max > 0) {
-        size_t got = resampler_pull(s.resampler[c], out.data(), std::min(max, out.size()));
-        if (got == 0) break;
-        if (!sound_file_write(s.sound[c], out.data(), got)) s.ok = false;
-        s.written[c] += static_cast<int64_t>(got);
-        max -= got;
-    }
-}
-
 void close_all(Stems &s) {
-    for (int c = 0; c < 9; ++c) {
-        if (s.sound[c] != nullptr && !sound_file_close(s.sound[c])) s.ok = false;
-        s.sound[c] = nullptr;
+    for (auto &f : s.sound) {
+        if (f.file != nullptr && !sound_file_close(f.file)) s.ok = false;
+        f.file = nullptr;
     }
 }
 } // namespace
@@ -49,9 +35,10 @@ bool stems_begin(Stems &s, const std::string &dir, const std::string &song_file,
     }
     for (int c = 0; c < 9; ++c) {
         s.names[c] = stem_file_name(dir, song_file, c, flac);
-        bool made = resampler_init(s.resampler[c], rate) && replace_begin(s.file[c], s.names[c]);
-        if (made) s.sound[c] = sound_file_create_fd(s.file[c].fd, rate, flac, error);
-        if (!made || s.sound[c] == nullptr) {
+        bool made =
+            resampler_init(s.sound[c].resampler, rate) && replace_begin(s.file[c], s.names[c]);
+        if (made) s.sound[c].file = sound_file_create_fd(s.file[c].fd, rate, flac, error);
+        if (!made || s.sound[c].file == nullptr) {
             if (!made) error = "cannot write " + s.names[c];
             stems_abandon(s);
             return false;
@@ -94,22 +81,12 @@ void stems_add(Stems &s, const int16_t *mixed, const int16_t *voices, size_t n) 
             if (split[c] != 0) s.sounded[c] = true;
         }
     }
-    for (int c = 0; c < 9; ++c) {
-        resampler_push(s.resampler[c], lanes[c].data(), n);
-        drain(s, c, SIZE_MAX);
-    }
+    for (int c = 0; c < 9; ++c) resampled_file_add(s.sound[c], lanes[c].data(), n);
 }
 
 bool stems_finish(Stems &s, int64_t length, std::string &error) {
-    for (int c = 0; c < 9; ++c) {
-        if (s.sound[c] == nullptr || s.written[c] >= length) continue;
-        // The last outputs need the filter's look-ahead: silence after the end.
-        size_t left = static_cast<size_t>(length - s.written[c]);
-        std::vector<int16_t> silence(resampler_needed(s.resampler[c], left), 0);
-        resampler_push(s.resampler[c], silence.data(), silence.size());
-        drain(s, c, left);
-    }
-    close_all(s);
+    for (auto &f : s.sound)
+        if (!resampled_file_finish(f, length)) s.ok = false;
     for (int c = 0; c < 9 && s.ok; ++c)
         if (s.sounded[c] && !replace_commit(s.file[c])) s.ok = false;
     if (!s.ok) error = "writing the stems failed";

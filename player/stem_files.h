@@ -15,18 +15,15 @@
 #include <string>
 
 #include "platform/file_replace.h"
-#include "platform/resampler.h"
-#include "platform/sound_file.h"
+#include "platform/resampled_file.h"
 
 namespace vemoplay {
 
 struct Stems {
     std::string names[9]; // the stems' file names
     FileReplacement file[9];
-    SoundFile *sound[9] = {};
-    Resampler resampler[9];
-    bool sounded[9] = {};    // the voice's output was not silent somewhere
-    int64_t written[9] = {}; // sound file samples written
+    ResampledFile sound[9];
+    bool sounded[9] = {}; // the voice's output was not silent somewhere
     bool ok = true;
 };
 
