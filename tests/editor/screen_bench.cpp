@@ -1,14 +1,16 @@
 // How long the main screen takes to draw: a whole page, one scroll step, the header.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "editor/block_operations.h"
 #include "editor/main_screen.h"
 #include "editor/pattern_editing.h"
 #include "engine/chip_driver.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
-#include "platform/platform.h"
 #include "screen/text_mode.h"
+#include "tests/support/headless_machine.h"
 
 using namespace vemo;
 
@@ -17,10 +19,7 @@ void start() {
     static bool started = false;
     if (started) return;
     started = true;
-    PlatformOptions options;
-    options.headless = true;
-    platform_start(options);
-    display_open();
+    if (!headless_machine_start(true)) std::abort();
     inittextmode90();
     init_adlib_first();
     Init_Patterns();

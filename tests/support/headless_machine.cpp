@@ -4,16 +4,21 @@
 
 #include "platform/platform.h"
 
-void start_headless_machine(bool with_display) {
+bool headless_machine_start(bool with_display) {
     static bool started = false, displayed = false;
     if (!started) {
         PlatformOptions options;
         options.headless = true;
-        ASSERT_TRUE(platform_start(options));
+        if (!platform_start(options)) return false;
         started = true;
     }
     if (with_display && !displayed) {
-        ASSERT_TRUE(display_open());
+        if (!display_open()) return false;
         displayed = true;
     }
+    return true;
+}
+
+void start_headless_machine(bool with_display) {
+    ASSERT_TRUE(headless_machine_start(with_display));
 }

@@ -13,6 +13,7 @@
 #include "files/song_changes.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "tests/support/headless_machine.h"
 
 using namespace vemo;
 
@@ -21,9 +22,7 @@ void full_song() {
     static bool started = false;
     if (started) return;
     started = true;
-    PlatformOptions options;
-    options.headless = true;
-    platform_start(options);
+    if (!headless_machine_start()) std::abort();
     heap_set_budget(kDefaultHeapBudget);
     Init_Patterns();
     while (PattCount < 64) New_pattern();

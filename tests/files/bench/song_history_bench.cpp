@@ -3,6 +3,7 @@
 // change tracking alone is beside it, as it was before the history.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/song_model.h"
@@ -10,18 +11,13 @@
 #include "files/song_changes.h"
 #include "files/song_history.h"
 #include "platform/heap.h"
-#include "platform/platform.h"
+#include "tests/support/headless_machine.h"
 
 using namespace vemo;
 
 namespace {
 void start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    PlatformOptions options;
-    options.headless = true;
-    platform_start(options);
+    if (!headless_machine_start()) std::abort();
 }
 
 // Argument 0: a song of one empty pattern; 1: 64 patterns, every cell filled.
