@@ -8,17 +8,16 @@
 #
 # CTest runs it without --package (e2e_installed); CI runs it once with --package.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source_dir=$PWD
-build=build
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$source_dir/build
 package=false
 for a in "$@"; do
   case $a in
     --package) package=true ;;
-    *) build=$a ;;
+    *) build=$(cd "$a" && pwd) ;;
   esac
 done
-build=$(cd "$build" && pwd)
+cd "$source_dir"
 
 # The run-time dependencies the package must name (RtMidi joins them when MIDI input lands).
 deb_depends=(libsdl2-2.0-0 libsndfile1 zlib1g console-data)
