@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libsndfile1-de
           libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth
           clang clang-format libclang-rt-14-dev pulseaudio pulseaudio-utils xdotool
           file desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin
-          mandoc dpkg-dev fakeroot lintian)
+          mandoc dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
