@@ -34,6 +34,7 @@ TEST_F(InputFields, GetCardTable) {
         {"two digits", 0, 63, "7 5 enter", 63, "63"},
         {"full field replaces last", 0, 63, "1 2 3 enter", 13, "13"},
         {"extended key ignored", 3, 63, "up 4 enter", 4, " 4"},
+        {"ctrl+backspace empties", 100, 255, "1 2 ctrl+backspace 7 enter", 7, "  7"},
     };
     for (const NumberCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,14 +186,10 @@ TEST_F(InputFields, CtrlBackspaceEmptiesTheWholeField) {
         EXPECT_EQ(text_at(11, 4, 11), shown);
         EXPECT_TRUE(keys_used());
     }
-    // The number readers: the digits typed so far go, the field starts again.
-    GotoXY(30, 10);
-    uint8_t value = 100;
-    keys("1 2 ctrl+backspace 7 enter");
-    GetCard(value, 255);
-    EXPECT_EQ(value, 7);
-    EXPECT_EQ(text_at(30, 10, 3), "  7");
+    // A number begun with a digit key: the digit goes, the field starts again (GetCard's
+    // case is in its table).
     GotoXY(14, 6);
+    uint8_t value = 100;
     keys("ctrl+backspace 2 enter");
     GetCardsofttouch(value, 63, '4');
     EXPECT_EQ(value, 2);
