@@ -366,14 +366,15 @@ const Section *section(int n) {
 }
 } // namespace
 
-// Every section that spells out keys has its check here, and every check finds its keys: a
-// section that gains keys, or loses its marks, fails here first.
+// Every section that spells out keys or commands has its check here, and every check finds its
+// keys: a section that gains keys, or loses its marks, fails here first.
 TEST(Manual, EveryKeySequenceOfTheManualIsChecked) {
     std::vector<Section> all = sections();
     ASSERT_GE(all.size(), 21u);
     for (const Section &s : all) {
-        if (!s.presses.empty()) {
-            EXPECT_TRUE(checks().count(s.number)) << "section " << s.number << " has keys";
+        if (!s.presses.empty() || !s.commands.empty()) {
+            EXPECT_TRUE(checks().count(s.number))
+                << "section " << s.number << " has keys or commands";
         }
     }
     for (const auto &[number, check] : checks()) {
