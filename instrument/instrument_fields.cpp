@@ -1,6 +1,8 @@
 // Packing the instrument editor's fields into record bytes 0..10 and back.
 #include "instrument/instrument_fields.h"
 
+#include "engine/instrument_record.h"
+
 namespace vemo {
 
 namespace instrument_editor {
@@ -70,49 +72,53 @@ uint8_t byte(int v) {
 }
 } // namespace
 
+// The editor shows the sustain level and the volume the other way round from the chip: 15 and
+// 63 are the loudest, 0 the softest.
 void zusammenbauen(uint8_t *r) {
+    using namespace ins_record;
     const Fields &f = fields;
-    r[0] = byte((f.fm ^ 1) + 2 * f.fb);
-    r[1] = byte(128 * f.am + 64 * f.vib + 32 * f.eg + 16 * f.ksr + f.mul);
-    r[2] = byte(128 * f.am2 + 64 * f.vib2 + 32 * f.eg2 + 16 * f.ksr2 + f.mul2);
-    r[3] = byte(16 * f.ar + f.dr);
-    r[4] = byte(16 * f.ar2 + f.dr2);
-    r[5] = byte(16 * (15 - f.sl) + f.rr);
-    r[6] = byte(16 * (15 - f.sl2) + f.rr2);
-    r[7] = f.w;
-    r[8] = f.w2;
-    r[9] = byte(64 * f.ksl + (63 - f.v));
-    r[10] = byte(64 * f.ksl2 + (63 - f.v2));
+    set_connection(r, f.fb, f.fm ^ 1);
+    set_character(r, op1, f.am, f.vib, f.eg, f.ksr, f.mul);
+    set_character(r, op2, f.am2, f.vib2, f.eg2, f.ksr2, f.mul2);
+    set_attack_decay(r, op1, f.ar, f.dr);
+    set_attack_decay(r, op2, f.ar2, f.dr2);
+    set_sustain_release(r, op1, 15 - f.sl, f.rr);
+    set_sustain_release(r, op2, 15 - f.sl2, f.rr2);
+    set_wave(r, op1, f.w);
+    set_wave(r, op2, f.w2);
+    set_level(r, op1, f.ksl, 63 - f.v);
+    set_level(r, op2, f.ksl2, 63 - f.v2);
 }
 
 void zerlegen(const uint8_t *r) {
+    using namespace ins_record;
     Fields &f = fields;
-    f.fm = byte(1 - (r[0] & 1));
-    f.fb = byte(r[0] >> 1);
-    f.am = byte(r[1] >> 7);
-    f.vib = byte((r[1] >> 6) & 1);
-    f.eg = byte((r[1] >> 5) & 1);
-    f.ksr = byte((r[1] >> 4) & 1);
-    f.mul = byte(r[1] & 15);
-    f.am2 = byte(r[2] >> 7);
-    f.vib2 = byte((r[2] >> 6) & 1);
-    f.eg2 = byte((r[2] >> 5) & 1);
-    f.ksr2 = byte((r[2] >> 4) & 1);
-    f.mul2 = byte(r[2] & 15);
-    f.ar = byte(r[3] >> 4);
-    f.dr = byte(r[3] & 15);
-    f.ar2 = byte(r[4] >> 4);
-    f.dr2 = byte(r[4] & 15);
-    f.sl = byte(15 - (r[5] >> 4));
-    f.rr = byte(r[5] & 15);
-    f.sl2 = byte(15 - (r[6] >> 4));
-    f.rr2 = byte(r[6] & 15);
-    f.w = r[7];
-    f.w2 = r[8];
-    f.ksl = byte(r[9] >> 6);
-    f.v = byte(63 - (r[9] & 63));
-    f.ksl2 = byte(r[10] >> 6);
-    f.v2 = byte(63 - (r[10] & 63));
+    f.fm = !additive(r);
+    f.fb = feedback(r);
+    f.am = tremolo(r, op1);
+    f.vib = vibrato(r, op1);
+    f.eg = sustaining(r, op1);
+    f.ksr = key_scale_rate(r, op1);
+    f.mul = multiplier(r, op1);
+    f.am2 = tremolo(r, op2);
+    f.vib2 = vibrato(r, op2);
+    f.eg2 = sustaining(r, op2);
+    f.ksr2 = key_scale_rate(r, op2);
+    f.mul2 = multiplier(r, op2);
+    f.ar = attack(r, op1);
+    f.dr = decay(r, op1);
+    f.ar2 = attack(r, op2);
+    f.dr2 = decay(r, op2);
+    f.sl = byte(15 - sustain_level(r, op1));
+    f.rr = release(r, op1);
+    f.sl2 = byte(15 - sustain_level(r, op2));
+    f.rr2 = release(r, op2);
+    f.w = wave(r, op1);
+    f.w2 = wave(r, op2);
+    f.ksl = key_scale_level(r, op1);
+    f.v = byte(63 - level(r, op1));
+    f.ksl2 = key_scale_level(r, op2);
+    f.v2 = byte(63 - level(r, op2));
 }
 } // namespace instrument_editor
 
