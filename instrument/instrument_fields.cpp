@@ -1,6 +1,8 @@
 // Packing the instrument editor's fields into record bytes 0..10 and back.
 #include "instrument/instrument_fields.h"
 
+#include <initializer_list>
+
 #include "engine/instrument_record.h"
 
 namespace vemo {
@@ -70,6 +72,17 @@ namespace {
 uint8_t byte(int v) {
     return static_cast<uint8_t>(v);
 }
+
+// The fields of one operator: column 0 for op1, column 1 for op2.
+struct OperatorFields {
+    uint8_t Fields::*ar, Fields::*dr, Fields::*sl, Fields::*rr, Fields::*w, Fields::*v;
+    uint8_t Fields::*mul, Fields::*ksl, Fields::*am, Fields::*vib, Fields::*eg, Fields::*ksr;
+};
+constexpr OperatorFields kOperatorFields[2] = {
+    {&Fields::ar, &Fields::dr, &Fields::sl, &Fields::rr, &Fields::w, &Fields::v, &Fields::mul,
+     &Fields::ksl, &Fields::am, &Fields::vib, &Fields::eg, &Fields::ksr},
+    {&Fields::ar2, &Fields::dr2, &Fields::sl2, &Fields::rr2, &Fields::w2, &Fields::v2,
+     &Fields::mul2, &Fields::ksl2, &Fields::am2, &Fields::vib2, &Fields::eg2, &Fields::ksr2}};
 } // namespace
 
 // The editor shows the sustain level and the volume the other way round from the chip: 15 and
@@ -78,16 +91,14 @@ void zusammenbauen(uint8_t *r) {
     using namespace ins_record;
     const Fields &f = fields;
     set_connection(r, f.fb, f.fm ^ 1);
-    set_character(r, op1, f.am, f.vib, f.eg, f.ksr, f.mul);
-    set_character(r, op2, f.am2, f.vib2, f.eg2, f.ksr2, f.mul2);
-    set_attack_decay(r, op1, f.ar, f.dr);
-    set_attack_decay(r, op2, f.ar2, f.dr2);
-    set_sustain_release(r, op1, 15 - f.sl, f.rr);
-    set_sustain_release(r, op2, 15 - f.sl2, f.rr2);
-    set_wave(r, op1, f.w);
-    set_wave(r, op2, f.w2);
-    set_level(r, op1, f.ksl, 63 - f.v);
-    set_level(r, op2, f.ksl2, 63 - f.v2);
+    for (int op : {op1, op2}) {
+        const OperatorFields &o = kOperatorFields[op];
+        set_character(r, op, f.*o.am, f.*o.vib, f.*o.eg, f.*o.ksr, f.*o.mul);
+        set_attack_decay(r, op, f.*o.ar, f.*o.dr);
+        set_sustain_release(r, op, 15 - f.*o.sl, f.*o.rr);
+        set_wave(r, op, f.*o.w);
+        set_level(r, op, f.*o.ksl, 63 - f.*o.v);
+    }
 }
 
 void zerlegen(const uint8_t *r) {
@@ -95,30 +106,21 @@ void zerlegen(const uint8_t *r) {
     Fields &f = fields;
     f.fm = !additive(r);
     f.fb = feedback(r);
-    f.am = tremolo(r, op1);
-    f.vib = vibrato(r, op1);
-    f.eg = sustaining(r, op1);
-    f.ksr = key_scale_rate(r, op1);
-    f.mul = multiplier(r, op1);
-    f.am2 = tremolo(r, op2);
-    f.vib2 = vibrato(r, op2);
-    f.eg2 = sustaining(r, op2);
-    f.ksr2 = key_scale_rate(r, op2);
-    f.mul2 = multiplier(r, op2);
-    f.ar = attack(r, op1);
-    f.dr = decay(r, op1);
-    f.ar2 = attack(r, op2);
-    f.dr2 = decay(r, op2);
-    f.sl = byte(15 - sustain_level(r, op1));
-    f.rr = release(r, op1);
-    f.sl2 = byte(15 - sustain_level(r, op2));
-    f.rr2 = release(r, op2);
-    f.w = wave(r, op1);
-    f.w2 = wave(r, op2);
-    f.ksl = key_scale_level(r, op1);
-    f.v = byte(63 - level(r, op1));
-    f.ksl2 = key_scale_level(r, op2);
-    f.v2 = byte(63 - level(r, op2));
+    for (int op : {op1, op2}) {
+        const OperatorFields &o = kOperatorFields[op];
+        f.*o.am = tremolo(r, op);
+        f.*o.vib = vibrato(r, op);
+        f.*o.eg = sustaining(r, op);
+        f.*o.ksr = key_scale_rate(r, op);
+        f.*o.mul = multiplier(r, op);
+        f.*o.ar = attack(r, op);
+        f.*o.dr = decay(r, op);
+        f.*o.sl = byte(15 - sustain_level(r, op));
+        f.*o.rr = release(r, op);
+        f.*o.w = wave(r, op);
+        f.*o.ksl = key_scale_level(r, op);
+        f.*o.v = byte(63 - level(r, op));
+    }
 }
 } // namespace instrument_editor
 
