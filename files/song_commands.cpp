@@ -121,13 +121,14 @@ bool load_and_report(const std::string &file, const std::string &named_as = "") 
     SongLoadResult result = load_song_file(file);
     bool loaded = result.status == SongLoadStatus::ok;
     if (loaded) recovery_remove();
-    if (!loaded && !named_as.empty())
-        std::fprintf(stderr, "vemo: %s: %s\n", named_as.c_str(),
-                     song_load_reason(file, result).c_str());
-    if (!loaded)
+    if (!loaded) {
+        if (!named_as.empty())
+            std::fprintf(stderr, "vemo: %s: %s\n", named_as.c_str(),
+                         song_load_reason(file, result).c_str());
         report(song_load_message(result), false);
-    else if (result.cleared_cells > 0)
+    } else if (result.cleared_cells > 0) {
         report(kDamagedCellsMessage, false);
+    }
     return loaded;
 }
 } // namespace
