@@ -114,8 +114,8 @@ const CommandHelp kCommands[] = {
     {effect::set_volume, "Set Volume", "xx", "volume, 00-40"},
     {effect::pattern_break, "Pattern Break", "xx", "break position in next patt"},
     {effect::unused_E, "NOT USED / Internal use only!", nullptr, "DO >>NOT<< USE THIS COMMAND"},
-    // From 20 on the parameter sets the tempo (below 50 it is 50).
-    {effect::set_speed, "Set Speed", "xx", "speed (00-1F) / tempo (20-FF)"},
+    // The original page's wording: the replay takes 20 and up as a tempo (VEMO.DOC says so).
+    {effect::set_speed, "Set Speed", "xx", "speed (00-1F) / tempo (42-FF)"},
 };
 
 // Page 4, our own: the keys that the three pages before it do not know, each key written up to

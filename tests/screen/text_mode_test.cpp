@@ -149,7 +149,7 @@ TEST_F(TextMode, HelpPageThreeListsEveryCommand) {
         "   C - Set Volume                          Cxx : volume, 00-40",
         "   D - Pattern Break                       Dxx : break position in next patt",
         "   E - NOT USED / Internal use only!       DO >>NOT<< USE THIS COMMAND",
-        "   F - Set Speed                           Fxx : speed (00-1F) / tempo (20-FF)",
+        "   F - Set Speed                           Fxx : speed (00-1F) / tempo (42-FF)",
     };
     bios_set_cursor(0, 0, 0);
     p3();
