@@ -1,7 +1,7 @@
 // The Crt-like console: window, wrapping, scrolling, standard output while no display is open.
 #include "platform/console.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
 #include "platform/vga.h"
 

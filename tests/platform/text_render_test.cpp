@@ -1,8 +1,8 @@
 // Drawing the text screen into pixels as the VGA shows it.
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
-#include "platform/text_render.h"
+#include "platform/machine/machine_internal.h"
 #include "platform/vga.h"
+#include "platform/window/text_render.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
 #include "platform/vga.h"
 
