@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 
 namespace {
 [[noreturn]] void fail(const char *what) {

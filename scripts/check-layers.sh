@@ -17,6 +17,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 layers=(platform engine screen files instrument editor)
+# The platform's rooms, bottom up, and the library of each.
+rooms=(opl2 files vgm sound machine window headless start)
+room_libs=(opl2 platform_files platform_vgm platform_sound platform_machine platform_window
+    platform_headless platform)
 # Header-only constants the player may share with the tracker's engine.
 player_may_include=(engine/effect_numbers.h files/song_layout.h)
 
@@ -24,6 +28,20 @@ rank() {
     local i
     for i in "${!layers[@]}"; do
         [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }
+    done
+    echo -1
+}
+room_rank() {
+    local i
+    for i in "${!rooms[@]}"; do
+        [ "${rooms[$i]}" = "$1" ] && { echo "$i"; return; }
+    done
+    echo -1
+}
+room_lib_rank() {
+    local i
+    for i in "${!room_libs[@]}"; do
+        [ "${room_libs[$i]}" = "$1" ] && { echo "$i"; return; }
     done
     echo -1
 }
@@ -57,6 +75,33 @@ for layer in "${layers[@]}" player; do
     done < <(find "$layer" -name '*.cpp' -o -name '*.h' | sort)
 done
 
+# --- includes between the platform's rooms ----------------------------------------------
+for room in "${rooms[@]}"; do
+    [ -d "platform/$room" ] || { fail "no folder platform/$room"; continue; }
+    while IFS= read -r file; do
+        while IFS= read -r inc; do
+            [[ $inc == platform/*/* ]] || continue
+            target=${inc#platform/}
+            target=${target%%/*}
+            r=$(room_rank "$target")
+            [ "$r" -lt 0 ] && { fail "$file includes $inc: no such room"; continue; }
+            [ "$r" -le "$(room_rank "$room")" ] || fail "$file includes $inc: $target is above $room"
+        done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    done < <(find "platform/$room" -name '*.cpp' -o -name '*.h' | sort)
+done
+# The top of platform/ holds headers only, and they include no room.
+for file in platform/*; do
+    case $file in
+    platform/CMakeLists.txt) ;;
+    *.h)
+        if grep -q '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/[^"]*/' "$file"; then
+            fail "$file includes a room: the public headers stand above none"
+        fi
+        ;;
+    *) [ -d "$file" ] || fail "$file: only the public headers stay at the top of platform/" ;;
+    esac
+done
+
 # --- links in the CMake files -----------------------------------------------------------
 if grep -rn --include=CMakeLists.txt 'LINK_GROUP' . >/dev/null 2>&1; then
     fail "a rescan link group is left: $(grep -rln --include=CMakeLists.txt 'LINK_GROUP' . | tr '\n' ' ')"
@@ -74,17 +119,49 @@ for layer in "${layers[@]}"; do
     done
 done
 
+for i in "${!rooms[@]}"; do
+    cmake_file=platform/${rooms[$i]}/CMakeLists.txt
+    lib=${room_libs[$i]}
+    [ -f "$cmake_file" ] || continue
+    libs=$(tr '\n' ' ' <"$cmake_file" |
+        sed -n "s/.*target_link_libraries(${lib} \([^)]*\)).*/\1/p")
+    for dep in $libs; do
+        r=$(room_lib_rank "$dep")
+        [ "$r" -lt 0 ] && continue
+        [ "$r" -lt "$i" ] || fail "$cmake_file links $dep: not below $lib"
+    done
+done
+
 # --- symbols of the built libraries -----------------------------------------------------
 build=${1:-}
+# The defined and the needed symbols of the libraries in $tmp/def.NAME and $tmp/und.NAME.
+read_symbols() {
+    local name=$1
+    shift
+    nm --defined-only "$@" 2>/dev/null | awk 'NF == 3 && $2 ~ /[TDBRVWu]/ {print $3}' |
+        sort -u >"$tmp/def.$name"
+    nm --undefined-only "$@" 2>/dev/null | awk 'NF >= 1 && !/:$/ {print $NF}' | sort -u >"$tmp/und.$name"
+}
 if [ -n "$build" ]; then
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
+    # Each room's library, where the build keeps it (the build folder mirrors the sources).
+    room_files=()
+    for i in "${!rooms[@]}"; do
+        lib=$build/platform/${rooms[$i]}/lib${room_libs[$i]}.a
+        [ -f "$lib" ] || { fail "no $lib"; continue; }
+        room_files+=("$lib")
+        read_symbols "room.${rooms[$i]}" "$lib"
+    done
     for layer in "${layers[@]}"; do
+        if [ "$layer" = platform ]; then
+            # The platform layer is all its rooms.
+            [ ${#room_files[@]} -gt 0 ] && read_symbols platform "${room_files[@]}"
+            continue
+        fi
         lib=$(find "$build" -name "lib${layer}.a" -print -quit)
         [ -n "$lib" ] || { fail "no lib${layer}.a under $build"; continue; }
-        nm --defined-only "$lib" 2>/dev/null | awk 'NF == 3 && $2 ~ /[TDBRVWu]/ {print $3}' |
-            sort -u >"$tmp/def.$layer"
-        nm --undefined-only "$lib" 2>/dev/null | awk '{print $NF}' | sort -u >"$tmp/und.$layer"
+        read_symbols "$layer" "$lib"
     done
     for i in "${!layers[@]}"; do
         layer=${layers[$i]}
@@ -102,6 +179,22 @@ if [ -n "$build" ]; then
                 up=$(comm -23 <(echo "$up") "$tmp/def.$below")
             done
             [ -z "$up" ] || fail "lib$layer needs from lib$above: $(echo "$up" | head -5 | c++filt | tr '\n' ';')"
+        done
+    done
+    # The same between the platform's rooms.
+    for i in "${!rooms[@]}"; do
+        room=${rooms[$i]}
+        [ -f "$tmp/und.room.$room" ] || continue
+        for j in "${!rooms[@]}"; do
+            [ "$j" -le "$i" ] && continue
+            above=${rooms[$j]}
+            [ -f "$tmp/def.room.$above" ] || continue
+            up=$(comm -12 "$tmp/und.room.$room" "$tmp/def.room.$above")
+            for below in "${rooms[@]:0:$((i + 1))}"; do
+                [ -n "$up" ] || break
+                [ -f "$tmp/def.room.$below" ] && up=$(comm -23 <(echo "$up") "$tmp/def.room.$below")
+            done
+            [ -z "$up" ] || fail "platform/$room needs from platform/$above: $(echo "$up" | head -5 | c++filt | tr '\n' ';')"
         done
     done
 fi

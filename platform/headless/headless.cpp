@@ -4,6 +4,8 @@
 // program handled the keys before it; the keys of a `key` or `type` line come one per poll. A
 // `wait` line keeps returning to the program, moving machine time to the next timer tick each time,
 // until its time has passed. When the script ends, the program ends through its exit chain.
+#include "platform/headless/headless.h"
+
 #include "platform/files/regular_file.h"
 #include "platform/headless/headless_script.h"
 #include "platform/headless/screen_dump.h"
@@ -11,6 +13,7 @@
 #include "platform/machine/chip_port.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
+#include "platform/sound/sound_capture.h"
 
 #include <cstdio>
 #include <ctime>
@@ -72,7 +75,7 @@ void run_line(const ScriptLine &line) {
     } else if (c == "trace") {
         if (!chip_trace_begin(file_path(arg))) script_error(line, "cannot write " + arg);
     } else if (c == "wav") {
-        if (!sound_capture_begin(file_path(arg)))
+        if (!sound_capture_begin(file_path(arg), machine_time_ns()))
             std::fprintf(stderr, "wav: sound output not available\n");
     } else if (c == "hold") {
         hold_for_signal();
@@ -99,7 +102,7 @@ void add_line(const ScriptLine &line) {
 
 // One script step at an input poll point.
 bool headless_step() {
-    sound_capture_pump();
+    sound_capture_pump(machine_time_ns());
     if (g_waiting) {
         int64_t due = pit_next_due_ns();
         clock_advance_to(due < g_wait_end ? due : g_wait_end);
@@ -144,10 +147,6 @@ bool headless_load_script(const std::string &path) {
 
 void headless_close() {
     machine_set_input_hook(nullptr);
-}
-
-bool headless_skip_title() {
-    return platform_options().headless && !platform_options().title;
 }
 
 void headless_register_command(const std::string &name, ScriptCommand fn) {

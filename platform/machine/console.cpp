@@ -15,6 +15,7 @@ uint8_t TextAttr = 0x07;
 
 namespace {
 int g_x1 = 0, g_y1 = 0, g_x2 = 79, g_y2 = 24; // window, 0-based inclusive
+bool g_display_open = false;                  // set by the display as it opens and closes
 
 int screen_columns() {
     int c = bda_word(0x4A);
@@ -63,6 +64,14 @@ void write_stdout(std::string_view text) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 } // namespace
+
+void console_set_display_open(bool open) {
+    g_display_open = open;
+}
+
+bool display_is_open() {
+    return g_display_open;
+}
 
 void console_reset() {
     TextAttr = 0x07;

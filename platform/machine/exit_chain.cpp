@@ -1,7 +1,8 @@
 // The exit procedure chain and the fatal-error paths. Every way out runs the chain: each exit
 // procedure is taken off before it is called (it may install its predecessor again), then the
-// platform is closed and the process ends. A fatal signal or an escaping exception records a
-// run-time error first, so the program's exit procedure can report it.
+// platform is closed (by the closer its start set) and the process ends. A fatal signal or an
+// escaping exception records a run-time error first, so the program's exit procedure can report
+// it.
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
 
@@ -9,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <initializer_list>
 #include <ucontext.h>
 #include <unistd.h>
 
 namespace {
 ExitProc g_exitproc = nullptr;
+PlatformCloser g_closer = nullptr;
 RunError g_error;
 volatile sig_atomic_t g_in_fatal = 0;
 volatile sig_atomic_t g_stop_signal = 0;
@@ -76,12 +79,16 @@ int machine_stop_signal() {
     return g_ending_signal;
 }
 
+void machine_set_closer(PlatformCloser close) {
+    g_closer = close;
+}
+
 void machine_halt(int code) {
     while (ExitProc p = g_exitproc) {
         g_exitproc = nullptr;
         p();
     }
-    platform_close();
+    if (g_closer) g_closer();
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(code);

@@ -2,9 +2,6 @@
 // What the pieces of the machine layer share among themselves. The program does not include
 // this; tests of the platform may.
 #include <cstdint>
-#include <string>
-
-#include "platform/window/window_layout.h"
 
 // --- clock (machine_clock.cpp) --------------------------------------------------------------
 void clock_reset(bool virtual_clock);
@@ -92,56 +89,20 @@ void chip_reset(bool none_backend);
 void chip_port_out(uint16_t port, uint8_t value);
 uint8_t chip_port_in(uint16_t port);
 
-// --- display and exit (display.cpp, exit_chain.cpp) -----------------------------------------
-void platform_close();
+// --- exit (exit_chain.cpp) ------------------------------------------------------------------
 void install_fatal_handlers();
 // Ends the program through its exit chain when a stop signal (SIGINT, SIGTERM, SIGHUP) came.
 void machine_check_stop();
 // True when a stop signal arrived that machine_check_stop has not acted on yet.
 bool machine_stop_pending();
-// Brings every piece back to its power-on state on the virtual clock (for tests).
-void machine_reset(bool virtual_clock = true);
+// What closes the rest of the platform (the window, the trace, the script, the sound capture)
+// when the exit chain ends the process; set by the platform's start. Null closes nothing.
+using PlatformCloser = void (*)();
+void machine_set_closer(PlatformCloser close);
 
-// --- more pieces ----------------------------------------------------------------------------
+// --- console (console.cpp, console_keys.cpp) ------------------------------------------------
 void console_keys_reset();
 void console_reset();
-// Opens what the chosen mode needs besides the machine: the headless script, or the font for
-// the window (a missing font or a bad script ends the process with its message).
-bool platform_start_devices(const struct PlatformOptions &options);
-
-// --- the window (window.cpp, video_driver.cpp) and the headless driver (headless.cpp) -------
-// Opens SDL's video system on a driver that reaches a display (never one that draws into
-// memory unless SDL_VIDEODRIVER names it); false with the reason when there is none.
-bool video_open(std::string &reason);
-void video_close();
-// Live start: ends the program with "vemo: cannot open a window: REASON" and exit code 1 when
-// no window can be opened.
-void window_check_display();
-bool window_open();
-void window_close();
-void window_set_title(const std::string &title);
-void window_refresh(bool force);
-// Handles the window's waiting events now (tests of the window).
-void window_process_events();
-// What the window is showing, for tests of the window.
-struct WindowReport {
-    bool open = false;
-    int x = 0, y = 0, w = 0, h = 0; // the client area on the screen
-    int usable_x = 0, usable_y = 0, usable_w = 0, usable_h = 0;
-    bool fullscreen = false;
-    bool pointer_hidden = false;
-    WindowLayout layout;          // of the picture last drawn
-    int drawn_w = 0, drawn_h = 0; // the window size it was drawn for
-};
-WindowReport window_report();
-bool headless_load_script(const std::string &path);
-void headless_close();
-void platform_close_key(uint8_t &make_code, bool &with_ctrl);
-// Sound: chip writes to the sound output; live, the audio device opens.
-void sound_start(const struct PlatformOptions &options);
-// The offline sound capture of the headless `wav` command, streamed to its file as machine time
-// passes (sound_capture_pump, at every input poll point) and put in place when the platform
-// closes; false when sound output is not available.
-bool sound_capture_begin(const std::string &path);
-void sound_capture_pump();
-void sound_capture_end();
+// Whether a display shows text memory: the console writes there while one is open, to standard
+// output otherwise (display_is_open reads it back).
+void console_set_display_open(bool open);

@@ -1,8 +1,18 @@
-// The platform's command-line options, the environment settings and the start of the machine.
+// The platform's command-line options, the environment settings, the start of the machine and
+// its stop.
+#include "platform/start/start.h"
+
+#include "platform/headless/headless.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
+#include "platform/machine/chip_port.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
+#include "platform/sound/sound_capture.h"
+#include "platform/sound/sound_out.h"
+#include "platform/vga.h"
+#include "platform/window/psf_font.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 #include <cerrno>
@@ -21,6 +31,37 @@ bool parse_number(const char *text, int64_t lo, int64_t hi, int64_t &out) {
     if (errno || *end || v < lo || v > hi) return false;
     out = v;
     return true;
+}
+
+// Opens what the chosen mode needs besides the machine: the headless script, or the window's
+// display and font (a missing font or a bad script ends the process with its message).
+bool start_devices(const PlatformOptions &options) {
+    display_set_window(!options.headless, options.scale);
+    if (options.headless) return headless_load_script(options.script);
+    // Without a display there is nothing to show: say so before anything else starts.
+    window_check_display();
+    // The window needs the console font for its glyphs: without it there is nothing to show.
+    std::string path = options.font.empty() ? kDefaultFontPath : options.font;
+    static uint8_t glyphs[256 * 16];
+    std::string error;
+    if (!psf_load_cp437(path, glyphs, error)) {
+        std::fprintf(stderr, "vemo: %s\n", error.c_str());
+        if (options.font.empty())
+            std::fprintf(stderr, "vemo: install the console-data package, or name a PSF font "
+                                 "with --font PATH or VEMO_FONT\n");
+        std::exit(1);
+    }
+    vga_set_standard_font(glyphs);
+    bios_set_video_mode(3);
+    return true;
+}
+
+// Sound: every chip write goes to the sound output; live, the audio device opens.
+void sound_start(const PlatformOptions &options) {
+    sound_capture_reset(options.audio_rate);
+    chip_set_write_sink(sound_capture_chip_write, nullptr);
+    if (!options.headless)
+        sound_open_live(options.audio_rate, options.audio_frames, clock_present_ns);
 }
 } // namespace
 
@@ -91,7 +132,13 @@ const PlatformOptions &platform_options() {
     return g_options;
 }
 
+bool headless_skip_title() {
+    return g_options.headless && !g_options.title;
+}
+
 void machine_reset(bool virtual_clock) {
+    // The exit chain closes the rest of the platform through this.
+    machine_set_closer(platform_close);
     clock_reset(virtual_clock);
     interrupts_reset();
     pic_reset();
@@ -129,7 +176,14 @@ bool platform_start(const PlatformOptions &options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     install_fatal_handlers();
     std::atexit(platform_close); // a program that returns from main closes the platform too
-    if (!platform_start_devices(g_options)) return false;
+    if (!start_devices(g_options)) return false;
     sound_start(g_options);
     return true;
+}
+
+void platform_close() {
+    display_close();
+    chip_trace_end();
+    headless_close();
+    sound_capture_end(machine_time_ns());
 }

@@ -2,7 +2,7 @@
 // falls back to drivers that draw into memory (offscreen, dummy) when no display is there, and
 // the program would run with a window nobody sees. Those are used only when SDL_VIDEODRIVER
 // names them.
-#include "platform/machine/machine_internal.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 #include <cstdlib>

@@ -6,6 +6,8 @@
 // changed, at most once per frame (window_draw.cpp). Key events become set-1 scan codes by
 // physical key; typed text tells the BIOS handler the character of the host layout. Typing
 // hides the mouse pointer until the mouse moves. Closing the window sends the program's quit key.
+#include "platform/window/window.h"
+
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
@@ -53,14 +55,14 @@ bool g_display_used = true; // the display was talked to since SDL last looked a
 int64_t g_last_look_ns = 0; // machine time at which SDL last looked
 constexpr int64_t kLookNs = 250000000;
 
+uint8_t g_close_make = 0x10; // Q
+bool g_close_ctrl = true;
+
 void push_close_key() {
-    uint8_t make;
-    bool ctrl;
-    platform_close_key(make, ctrl);
-    if (ctrl) keyboard_push_key(0x1D, false, true);
-    keyboard_push_key(make, false, true);
-    keyboard_push_key(make, false, false);
-    if (ctrl) keyboard_push_key(0x1D, false, false);
+    if (g_close_ctrl) keyboard_push_key(0x1D, false, true);
+    keyboard_push_key(g_close_make, false, true);
+    keyboard_push_key(g_close_make, false, false);
+    if (g_close_ctrl) keyboard_push_key(0x1D, false, false);
 }
 
 // `cursor_only`: nothing but the cursor's blink phase changed, so only its row is drawn again.
@@ -219,16 +221,21 @@ void window_check_display() {
     if (!video_open(reason)) cannot_open(reason);
 }
 
-bool window_open() {
+void platform_set_close_key(uint8_t make_code, bool with_ctrl) {
+    g_close_make = make_code;
+    g_close_ctrl = with_ctrl;
+}
+
+bool window_open(const std::string &title, int scale) {
     if (g_window) return true;
     std::string reason;
     if (!video_open(reason)) cannot_open(reason);
-    g_forced_scale = platform_options().scale;
+    g_forced_scale = scale;
     if (SDL_GetDisplayUsableBounds(0, &g_usable) != 0 || g_usable.w <= 0 || g_usable.h <= 0)
         g_usable = SDL_Rect{0, 0, 1024, 768};
     WindowSize size =
         default_window_size(g_usable.w, g_usable.h, kMainPictureW, kMainPictureH, g_forced_scale);
-    g_window = SDL_CreateWindow(platform_title().c_str(), g_usable.x + (g_usable.w - size.w) / 2,
+    g_window = SDL_CreateWindow(title.c_str(), g_usable.x + (g_usable.w - size.w) / 2,
                                 g_usable.y + (g_usable.h - size.h) / 2, size.w, size.h,
                                 SDL_WINDOW_RESIZABLE);
     if (!g_window || !SDL_GetWindowSurface(g_window)) {

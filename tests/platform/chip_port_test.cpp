@@ -3,6 +3,7 @@
 #include "platform/machine/chip_port.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
+#include "platform/start/start.h"
 
 #include <gtest/gtest.h>
 

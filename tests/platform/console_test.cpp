@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
 
 #include <gtest/gtest.h>

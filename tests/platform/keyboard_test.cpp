@@ -2,6 +2,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Drawing the text screen into pixels as the VGA shows it.
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
 #include "platform/window/text_render.h"
 

@@ -1,6 +1,7 @@
 // Speed of the machine layer's hot paths on the virtual clock.
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
 #include "platform/window/picture_scale.h"
 #include "platform/window/text_render.h"

@@ -7,6 +7,7 @@
 #include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
 #include "platform/vga.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 #include <cstdio>
