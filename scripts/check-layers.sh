@@ -24,27 +24,18 @@ room_libs=(opl2 platform_files platform_vgm platform_sound platform_machine plat
 # Header-only constants the player may share with the tracker's engine.
 player_may_include=(engine/effect_numbers.h files/song_layout.h)
 
-rank() {
-    local i
-    for i in "${!layers[@]}"; do
-        [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }
+# The place of $1 among the rest of the arguments (bottom up), -1 when it is not there.
+index_of() {
+    local name=$1 i=0
+    shift
+    for item in "$@"; do
+        [ "$item" = "$name" ] && { echo "$i"; return; }
+        i=$((i + 1))
     done
     echo -1
 }
-room_rank() {
-    local i
-    for i in "${!rooms[@]}"; do
-        [ "${rooms[$i]}" = "$1" ] && { echo "$i"; return; }
-    done
-    echo -1
-}
-room_lib_rank() {
-    local i
-    for i in "${!room_libs[@]}"; do
-        [ "${room_libs[$i]}" = "$1" ] && { echo "$i"; return; }
-    done
-    echo -1
-}
+rank() { index_of "$1" "${layers[@]}"; }
+room_rank() { index_of "$1" "${rooms[@]}"; }
 
 failures=0
 fail() {
@@ -106,30 +97,25 @@ done
 if grep -rn --include=CMakeLists.txt 'LINK_GROUP' . >/dev/null 2>&1; then
     fail "a rescan link group is left: $(grep -rln --include=CMakeLists.txt 'LINK_GROUP' . | tr '\n' ' ')"
 fi
-for layer in "${layers[@]}"; do
-    cmake_file=$layer/CMakeLists.txt
-    [ -f "$cmake_file" ] || continue
-    # The libraries named in the folder's target_link_libraries(<layer> ...) call.
-    libs=$(tr '\n' ' ' <"$cmake_file" |
-        sed -n "s/.*target_link_libraries(${layer} \([^)]*\)).*/\1/p")
-    for lib in $libs; do
-        r=$(rank "$lib")
+# check_links CMAKE_FILE LIB AS ORDER...: the target_link_libraries(LIB ...) call of the file
+# names no library of ORDER (bottom up) that is not below AS.
+check_links() {
+    local cmake_file=$1 lib=$2 own dep libs r
+    own=$(index_of "$3" "${@:4}")
+    [ -f "$cmake_file" ] || return 0
+    libs=$(tr '\n' ' ' <"$cmake_file" | sed -n "s/.*target_link_libraries(${lib} \([^)]*\)).*/\1/p")
+    for dep in $libs; do
+        r=$(index_of "$dep" "${@:4}")
         [ "$r" -lt 0 ] && continue
-        [ "$r" -lt "$(rank "$layer")" ] || fail "$cmake_file links $lib: not below $layer"
+        [ "$r" -lt "$own" ] || fail "$cmake_file links $dep: not below $3"
     done
-done
-
+}
+for layer in "${layers[@]}"; do check_links "$layer/CMakeLists.txt" "$layer" "$layer" "${layers[@]}"; done
 for i in "${!rooms[@]}"; do
     cmake_file=platform/${rooms[$i]}/CMakeLists.txt
-    lib=${room_libs[$i]}
-    [ -f "$cmake_file" ] || continue
-    libs=$(tr '\n' ' ' <"$cmake_file" |
-        sed -n "s/.*target_link_libraries(${lib} \([^)]*\)).*/\1/p")
-    for dep in $libs; do
-        r=$(room_lib_rank "$dep")
-        [ "$r" -lt 0 ] && continue
-        [ "$r" -lt "$i" ] || fail "$cmake_file links $dep: not below $lib"
-    done
+    # Each room is of the platform layer, and below the rooms above it.
+    check_links "$cmake_file" "${room_libs[$i]}" platform "${layers[@]}"
+    check_links "$cmake_file" "${room_libs[$i]}" "${room_libs[$i]}" "${room_libs[@]}"
 done
 
 # --- symbols of the built libraries -----------------------------------------------------
@@ -141,6 +127,30 @@ read_symbols() {
     nm --defined-only "$@" 2>/dev/null | awk 'NF == 3 && $2 ~ /[TDBRVWu]/ {print $3}' |
         sort -u >"$tmp/def.$name"
     nm --undefined-only "$@" 2>/dev/null | awk 'NF >= 1 && !/:$/ {print $NF}' | sort -u >"$tmp/und.$name"
+}
+# check_symbols PREFIX LABEL NAMES...: no library of NAMES (bottom up, symbols in
+# $tmp/def.PREFIXNAME) needs a symbol that only one above it defines.
+check_symbols() {
+    local prefix=$1 label=$2 i j below up
+    shift 2
+    local names=("$@")
+    for i in "${!names[@]}"; do
+        [ -f "$tmp/und.$prefix${names[$i]}" ] || continue
+        for j in "${!names[@]}"; do
+            [ "$j" -le "$i" ] && continue
+            [ -f "$tmp/def.$prefix${names[$j]}" ] || continue
+            # Symbols the library needs that only a higher library defines.
+            up=$(comm -12 "$tmp/und.$prefix${names[$i]}" "$tmp/def.$prefix${names[$j]}")
+            # An inline or template definition that the library or one below has is no
+            # dependency.
+            for below in "${names[@]:0:$((i + 1))}"; do
+                [ -n "$up" ] || break
+                [ -f "$tmp/def.$prefix$below" ] && up=$(comm -23 <(echo "$up") "$tmp/def.$prefix$below")
+            done
+            [ -z "$up" ] ||
+                fail "$label${names[$i]} needs from $label${names[$j]}: $(echo "$up" | head -5 | c++filt | tr '\n' ';')"
+        done
+    done
 }
 if [ -n "$build" ]; then
     tmp=$(mktemp -d)
@@ -163,40 +173,8 @@ if [ -n "$build" ]; then
         [ -n "$lib" ] || { fail "no lib${layer}.a under $build"; continue; }
         read_symbols "$layer" "$lib"
     done
-    for i in "${!layers[@]}"; do
-        layer=${layers[$i]}
-        [ -f "$tmp/und.$layer" ] || continue
-        for j in "${!layers[@]}"; do
-            [ "$j" -le "$i" ] && continue
-            above=${layers[$j]}
-            [ -f "$tmp/def.$above" ] || continue
-            # Symbols the library needs that only a higher library defines.
-            up=$(comm -12 "$tmp/und.$layer" "$tmp/def.$above")
-            # An inline or template definition that the library or one below has is no
-            # dependency.
-            for below in "${layers[@]:0:$((i + 1))}"; do
-                [ -n "$up" ] || break
-                up=$(comm -23 <(echo "$up") "$tmp/def.$below")
-            done
-            [ -z "$up" ] || fail "lib$layer needs from lib$above: $(echo "$up" | head -5 | c++filt | tr '\n' ';')"
-        done
-    done
-    # The same between the platform's rooms.
-    for i in "${!rooms[@]}"; do
-        room=${rooms[$i]}
-        [ -f "$tmp/und.room.$room" ] || continue
-        for j in "${!rooms[@]}"; do
-            [ "$j" -le "$i" ] && continue
-            above=${rooms[$j]}
-            [ -f "$tmp/def.room.$above" ] || continue
-            up=$(comm -12 "$tmp/und.room.$room" "$tmp/def.room.$above")
-            for below in "${rooms[@]:0:$((i + 1))}"; do
-                [ -n "$up" ] || break
-                [ -f "$tmp/def.room.$below" ] && up=$(comm -23 <(echo "$up") "$tmp/def.room.$below")
-            done
-            [ -z "$up" ] || fail "platform/$room needs from platform/$above: $(echo "$up" | head -5 | c++filt | tr '\n' ';')"
-        done
-    done
+    check_symbols "" lib "${layers[@]}"
+    check_symbols room. platform/ "${rooms[@]}"
 fi
 
 if [ "$failures" -gt 0 ]; then
