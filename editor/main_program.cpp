@@ -23,13 +23,13 @@
 #include "files/song_commands.h"
 #include "files/song_history.h"
 #include "files/song_load.h"
-#include "platform/audio_device.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
+#include "platform/sound/audio_device.h"
 #include "platform/version.h"
 #include "platform/vga.h"
 #include "screen/message_row.h"
@@ -241,6 +241,7 @@ int vemo_main(int argc, char **argv) {
         return 1;
     }
     // The song file is named from the directory the tracker was started in.
+    const std::string song_as_named = command_line.song;
     if (!command_line.song.empty()) {
         std::error_code ec;
         std::filesystem::path song = std::filesystem::absolute(command_line.song, ec);
@@ -322,7 +323,7 @@ int vemo_main(int argc, char **argv) {
 
     post_startup_notices();
     offer_recovery();
-    if (!command_line.song.empty() && Load_Song_Named(command_line.song)) {
+    if (!command_line.song.empty() && Load_Song_Named(command_line.song, song_as_named)) {
         Order = 0;
         show_order();
         position_cursor();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor/main_program.h"
-#include "platform/audio_device.h"
+#include "platform/sound/audio_device.h"
 #include "screen/message_row.h"
 #include "tests/support/editor_fixture.h"
 
