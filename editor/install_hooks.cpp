@@ -6,6 +6,7 @@
 #include "editor/pattern_editing.h"
 #include "engine/playback_hooks.h"
 #include "engine/song_model.h"
+#include "platform/platform.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {
@@ -14,15 +15,25 @@ namespace {
 bool key_held(uint8_t scan) {
     return scan < 128 && key_condition_table[scan] == 1;
 }
+
+// The voices switched off, for the window's scopes.
+uint16_t muted_voices() {
+    uint16_t mask = 0;
+    for (int c = 0; c < 9; ++c)
+        if (!channel_active[c]) mask = static_cast<uint16_t>(mask | 1u << c);
+    return mask;
+}
 } // namespace
 
 void install_editor_hooks() {
     playback_hooks = {show_page,        show_bpm,     position_cursor, show_order,
                       show_pattern_num, show_ins_num, show_time,       do_ausschlag,
-                      do_bars,          pattern_down, Toggle_Channel,  key_held};
+                      do_bars,          pattern_down, Toggle_Channel,  toggle_solo_voice,
+                      key_held};
     editor_hooks = {ReadKey2,   cursor_off, translate_char, GetCard,   GetCardsofttouch, myread,
                     myread3,    show_top,   show_page,      clearline, position_cursor,  show_bpm,
                     show_order, show_shift, hilite,         lolite};
+    platform_set_muted_voices(muted_voices);
 }
 
 } // namespace vemo

@@ -131,11 +131,25 @@ void held_tempo_keys() {
     }
 }
 
+// Clicks on the window's scopes: a voice on or off as Alt+1..9 does, or alone as Shift+F10
+// does for the cursor's voice.
+void take_voice_clicks() {
+    VoiceClick click;
+    while (platform_take_voice_click(click)) {
+        if (click.solo)
+            toggle_solo_voice(click.voice);
+        else
+            Toggle_Channel(click.voice);
+    }
+}
+
 void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
-        if (!KeyPressed()) {
+        bool key = KeyPressed();
+        take_voice_clicks();
+        if (!key) {
             notice_show_next();
             continue;
         }

@@ -21,6 +21,7 @@ struct PlaybackHooks {
     void (*do_bars)();              // level bars drawn
     void (*pattern_down)();         // cursor one row down, the view scrolling along
     void (*Toggle_Channel)(int c);  // voice c on/off
+    void (*toggle_solo_voice)(int c); // voice c alone, and back (a right click on its scope)
     bool (*key_held)(uint8_t scan); // is the key with this scan code held down
 };
 extern PlaybackHooks playback_hooks;

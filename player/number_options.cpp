@@ -9,10 +9,14 @@
 namespace {
 // The sound file rate and the device rate are those the resampler takes; a render is at most
 // an hour, as long as the longest one without --seconds, and at least a millisecond, so that
-// it holds sound; the device buffer is that of vemo.
+// it holds sound; the device buffer is that of vemo; a fade-out is at most half a minute, as
+// the tracker's export offers.
 constexpr NumberOption kOptions[] = {
-    {"--seconds", 0.001, 3600, false},   {"--loops", 1, 1000, true},
-    {"--rate", 8000, 192000, true},      {"--audio-rate", 8000, 192000, true},
+    {"--seconds", 0.001, 3600, false},
+    {"--loops", 1, 1000, true},
+    {"--fade", 0, 30, false},
+    {"--rate", 8000, 192000, true},
+    {"--audio-rate", 8000, 192000, true},
     {"--audio-frames", 16, 65536, true},
 };
 

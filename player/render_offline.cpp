@@ -89,7 +89,12 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         return kExitOutput;
     }
 
-    if (wav != nullptr) writer = sound_writer_start(wav, resampler);
+    const int64_t fade = fade_samples(o.fade, o.rate);
+    if (fade > 0 && (!o.vgm.empty() || !o.trace.empty()))
+        std::fprintf(stderr, "vemoplay: --fade is ignored for --vgm and --trace: they hold chip "
+                             "writes, no sound to fade\n");
+    for (ResampledFile &f : stems.sound) f.fade = fade;
+    if (wav != nullptr) writer = sound_writer_start(wav, resampler, fade);
 
     player_dispatch(Init_Player);
     PlayerArgs args;

@@ -45,6 +45,8 @@ void store_number(Options &o, const std::string &name, double v) {
         o.render.seconds = v;
     else if (name == "--loops")
         o.render.loops = static_cast<int>(v);
+    else if (name == "--fade")
+        o.render.fade = v;
     else if (name == "--rate")
         o.render.rate = static_cast<int>(v);
     else if (name == "--audio-rate")
@@ -71,6 +73,8 @@ void full_usage() {
         "  --seconds S         render S seconds, 0.001..3600\n"
         "  --loops N           render until the order list has gone round N times, 1..1000\n"
         "                      (default, without --seconds: once round, an hour at most)\n"
+        "  --fade S            fade the sound files (--wav, --stems) out over their last S\n"
+        "                      seconds, 0..30, to silence on the last sample\n"
         "  --rate HZ           the sound file's rate, 8000..192000 (default 48000)\n"
         "  --no-progress       no progress bar on standard error\n"
         "  --audio-rate HZ     playing: the audio device's rate, 8000..192000 (default 48000)\n"
@@ -86,9 +90,9 @@ void full_usage() {
 }
 
 bool known_option(const std::string &a) {
-    for (const char *o :
-         {"--wav", "--trace", "--vgm", "--stems", "--stems-format", "--seconds", "--loops",
-          "--rate", "--audio-rate", "--audio-frames", "--no-progress", "--help", "--version"})
+    for (const char *o : {"--wav", "--trace", "--vgm", "--stems", "--stems-format", "--seconds",
+                          "--loops", "--fade", "--rate", "--audio-rate", "--audio-frames",
+                          "--no-progress", "--help", "--version"})
         if (a == o) return true;
     return false;
 }
@@ -250,5 +254,8 @@ int main(int argc, char **argv) {
     if (!o.render.wav.empty() || !o.render.trace.empty() || !o.render.vgm.empty() ||
         !o.render.stems.empty())
         return render_offline(song, o.render);
+    if (o.render.fade > 0)
+        std::fprintf(stderr, "vemoplay: --fade is for rendered sound files (--wav, --stems); "
+                             "playing, it is ignored\n");
     return play_live(song, o);
 }

@@ -79,6 +79,8 @@ void run_line(const ScriptLine &line) {
             std::fprintf(stderr, "wav: sound output not available\n");
     } else if (c == "hold") {
         hold_for_signal();
+    } else if (c == "click") { // as on the voice's scope in the window
+        voice_click_push(arg[0] - '1', arg.find("right") != std::string::npos);
     } else {
         auto it = g_commands.find(c);
         if (it == g_commands.end()) script_error(line, "unknown command \"" + c + "\"");
