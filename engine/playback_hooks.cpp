@@ -9,8 +9,9 @@ void no_channel(int) {}
 bool not_held(uint8_t) {
     return false;
 }
-constexpr PlaybackHooks kNoHooks = {no_page, nothing, nothing, nothing, nothing,    nothing,
-                                    nothing, nothing, nothing, nothing, no_channel, no_channel, not_held};
+constexpr PlaybackHooks kNoHooks = {no_page,    nothing,    nothing, nothing, nothing,
+                                    nothing,    nothing,    nothing, nothing, nothing,
+                                    no_channel, no_channel, not_held};
 } // namespace
 
 PlaybackHooks playback_hooks = kNoHooks;

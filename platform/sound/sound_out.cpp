@@ -72,7 +72,7 @@ struct SoundOut {
     std::vector<int16_t> chip_buf;
     std::vector<int16_t> voice_buf; // the voices' own output for the scopes, while they are shown
     bool scopes_live = false;       // a live chain: the scopes may want its voices
-    std::vector<int16_t> out_buf; // offline output, from out_read on
+    std::vector<int16_t> out_buf;   // offline output, from out_read on
     size_t out_read = 0;
     SNDFILE *stream = nullptr; // offline output streamed to this file (at stream_tmp)
     std::string stream_tmp, stream_path;

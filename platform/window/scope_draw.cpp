@@ -114,8 +114,7 @@ void scope_draw_all(SDL_Surface *surf, ScopeCanvas &c, const ScopeLayout &layout
     }
 }
 
-int scope_draw_lines(SDL_Surface *surf, ScopeCanvas &c, const ScopeFrame &f,
-                     SDL_Rect changed[9]) {
+int scope_draw_lines(SDL_Surface *surf, ScopeCanvas &c, const ScopeFrame &f, SDL_Rect changed[9]) {
     if (!c.layout.shown || surf->format->BytesPerPixel != 4) return 0;
     int count = 0;
     uint32_t ground = mapped(surf, c.colors.background);
@@ -140,8 +139,9 @@ int scope_draw_lines(SDL_Surface *surf, ScopeCanvas &c, const ScopeFrame &f,
             x1 = x;
         }
         if (recolour) x0 = c.layout.scope[v].x - p.line.x; // the number's strip too
-        if (x1 >= x0) changed[count++] = SDL_Rect{p.line.x + x0, c.layout.scope[v].y, x1 - x0 + 1,
-                                                  c.layout.scope[v].h};
+        if (x1 >= x0)
+            changed[count++] =
+                SDL_Rect{p.line.x + x0, c.layout.scope[v].y, x1 - x0 + 1, c.layout.scope[v].h};
     }
     c.muted = f.muted;
     return count;

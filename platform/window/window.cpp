@@ -134,8 +134,7 @@ void toggle_scopes() {
 }
 
 bool pointer_over_scopes() {
-    return g_pointer_in &&
-           scope_voice_at(g_canvas.scopes.layout, g_pointer_x, g_pointer_y) >= 0;
+    return g_pointer_in && scope_voice_at(g_canvas.scopes.layout, g_pointer_x, g_pointer_y) >= 0;
 }
 
 // Places the window on the usable area: the largest size that fits with its decorations,
@@ -224,7 +223,8 @@ void handle_event(const SDL_Event &e) {
         break;
     case SDL_MOUSEBUTTONDOWN: {
         int voice = scope_voice_at(g_canvas.scopes.layout, e.button.x, e.button.y);
-        if (voice >= 0 && (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT))
+        if (voice >= 0 &&
+            (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT))
             voice_click_push(voice, e.button.button == SDL_BUTTON_RIGHT);
         break;
     }

@@ -106,7 +106,8 @@ void window_draw(SDL_Window *window, WindowCanvas &c, uint32_t border, int force
     ScopeColors colors = scope_palette_colors();
     if (c.shown.width != pic.width || c.shown.height != pic.height || border != c.shown_border ||
         surf->w != c.surface_w || surf->h != c.surface_h || !same_layout(l, c.layout) ||
-        !(screen.scopes == c.scopes.layout) || (screen.scopes.shown && !(colors == c.scopes.colors)))
+        !(screen.scopes == c.scopes.layout) ||
+        (screen.scopes.shown && !(colors == c.scopes.colors)))
         full = true;
     if (!l.whole() &&
         (full || c.x_axis.output_size != l.picture.w || c.y_axis.output_size != l.picture.h)) {

@@ -48,9 +48,12 @@ TEST(ScopeLayout, TheColumnBesideTheFrame) {
     for (const Case &c : cases) {
         ScreenLayout s = screen_layout(c.win_w, c.win_h, 720, 480, c.forced, c.choice);
         EXPECT_EQ(s.scopes.shown, c.shown) << c.what;
-        if (c.choice == room)
+        if (c.choice == room) {
             EXPECT_EQ(scopes_have_room(c.win_w, c.win_h, 720, 480, c.forced), c.shown) << c.what;
-        if (c.shown) EXPECT_EQ(s.scopes.column, c.column) << c.what;
+        }
+        if (c.shown) {
+            EXPECT_EQ(s.scopes.column, c.column) << c.what;
+        }
         EXPECT_EQ(s.picture.picture, c.picture) << c.what;
         EXPECT_EQ(s.picture.frame, c.frame) << c.what;
         if (!c.shown) {
@@ -101,8 +104,8 @@ TEST(ScopeLayout, TheVoiceUnderAClick) {
         EXPECT_EQ(scope_voice_at(l, r.x + r.w - 1, r.y + r.h - 1), v); // and its last
     }
     EXPECT_EQ(scope_voice_at(l, l.column.x - 1, 500), -1); // the frame
-    EXPECT_EQ(scope_voice_at(l, 700, 500), -1);             // the picture
-    EXPECT_EQ(scope_voice_at(l, 1600, 1080), -1);           // below the window
+    EXPECT_EQ(scope_voice_at(l, 700, 500), -1);            // the picture
+    EXPECT_EQ(scope_voice_at(l, 1600, 1080), -1);          // below the window
     ScopeLayout hidden = screen_layout(1920, 1080, 720, 480, 0, ScopeChoice::hidden).scopes;
     EXPECT_EQ(scope_voice_at(hidden, 1600, 500), -1);
 }

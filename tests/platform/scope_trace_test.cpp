@@ -76,7 +76,8 @@ TEST(ScopeTrace, ASineShowsItsPeriodAtTheExpectedWidth) {
         EXPECT_NEAR(rising[i] - rising[0], i * period_px, 1.5) << "crossing " << i;
     // The sine reaches near the top and the bottom at the level it was given.
     int top = kHeight, bottom = 0;
-    for (const ScopeSpan &sp : spans) top = std::min<int>(top, sp.top), bottom = std::max<int>(bottom, sp.bottom);
+    for (const ScopeSpan &sp : spans)
+        top = std::min<int>(top, sp.top), bottom = std::max<int>(bottom, sp.bottom);
     EXPECT_LT(top, 20);
     EXPECT_GT(bottom, 80);
     // Every other voice lies flat on the middle row.
@@ -100,8 +101,8 @@ TEST(ScopeTrace, ASteadyToneStandsStill) {
     for (size_t end : {5000u, 5137u, 6011u, 7999u}) {
         std::vector<int16_t> s = voice(voices, 0, end - kScopeRead, kScopeRead);
         std::vector<ScopeSpan> &out = end == 5000u ? first : later;
-        scope_trace(s.data() + scope_trigger(s.data(), s.size(), kScopeShown), kScopeShown, 200,
-                    61, 2, false, out.data());
+        scope_trace(s.data() + scope_trigger(s.data(), s.size(), kScopeShown), kScopeShown, 200, 61,
+                    2, false, out.data());
         if (end == 5000u) continue;
         for (size_t x = 0; x < first.size(); ++x) {
             EXPECT_NEAR(first[x].top, later[x].top, 3) << "end " << end << " column " << x;
@@ -126,7 +127,9 @@ TEST(ScopeTrace, TheLineIsUnbrokenThickAndWithinTheScope) {
     for (const Case &c : cases) {
         std::vector<ScopeSpan> spans(kWidth);
         size_t from = scope_trigger(c.s->data(), c.s->size(), kScopeShown);
-        if (c.s == &silence) EXPECT_EQ(from, kScopeRead - kScopeShown) << "free running";
+        if (c.s == &silence) {
+            EXPECT_EQ(from, kScopeRead - kScopeShown) << "free running";
+        }
         scope_trace(c.s->data() + from, kScopeShown, kWidth, kHeight, c.thickness, c.flat,
                     spans.data());
         for (int x = 0; x < kWidth; ++x) {
@@ -146,7 +149,8 @@ TEST(ScopeTrace, TheLineIsUnbrokenThickAndWithinTheScope) {
         }
         if (!c.flat && c.s == &loud) {
             bool top = false, bottom = false;
-            for (const ScopeSpan &sp : spans) top |= sp.top == 0, bottom |= sp.bottom == kHeight - 1;
+            for (const ScopeSpan &sp : spans)
+                top |= sp.top == 0, bottom |= sp.bottom == kHeight - 1;
             EXPECT_TRUE(top && bottom) << "clipped at the scope's edges";
         }
     }

@@ -55,7 +55,8 @@ TEST(VoiceScope, TheRingKeepsTheLatestOfEveryVoice) {
     for (size_t n : {1u, 700u, 4096u, 5000u, 33u, 3000u}) {
         std::vector<int16_t> block(9 * n);
         for (size_t i = 0; i < n; ++i)
-            for (int c = 0; c < 9; ++c) block[9 * i + size_t(c)] = int16_t((k + i) * 10 + size_t(c));
+            for (int c = 0; c < 9; ++c)
+                block[9 * i + size_t(c)] = int16_t((k + i) * 10 + size_t(c));
         voice_scope_add(block.data(), n);
         k += n;
         EXPECT_EQ(voice_scope_written(), k);
