@@ -9,10 +9,12 @@
 
 #include "engine/chip_driver.h"
 #include "engine/voice_control.h"
+#include "files/banks/bank_commands.h"
 #include "files/instrument_file.h"
 #include "files/song_history.h"
 #include "files/song_view.h"
 #include "instrument/arpeggio_editor.h"
+#include "instrument/bank_browser.h"
 #include "instrument/instrument_fields.h"
 #include "instrument/instrument_screen.h"
 #include "platform/console.h"
@@ -127,13 +129,6 @@ void get_arp_speed() {
     on();
 }
 
-void redraw() {
-    colours_normal();
-    show_window();
-    show_all();
-    on();
-}
-
 void load_file() {
     if (LoadIns()) {
         zerlegen(work_instrument);
@@ -148,31 +143,11 @@ void arp_editor() {
     redraw();
 }
 
-// The audition note: the keyboard note of the pattern editor, with the list of the working
-// record, so an arpeggio being edited is heard at once.
-void my_play(uint8_t n, int ch) {
-    if (n < 1 || n > 96) return;
-    bool was_on = interrupts_enabled();
-    cli();
-    uint8_t i = channel_ins[Current_Chan];
-    if (i > 31) i = static_cast<uint8_t>(Current_ins);
-    if (!play_mode && valid_instrument(i)) {
-        const uint8_t *r = Instrument[i];
-        ausschlag[n] = static_cast<uint8_t>(64 - ((r[9] % 64) + (r[10] % 64)) / 2);
-    }
-    channel_acurpos[Current_Chan] = work_instrument[11];
-    channel_aspeed[Current_Chan] = work_instrument[12];
-    channel_acursp[Current_Chan] = 0;
-    channel_note[Current_Chan] = n;
-    Play_Note(ch, n);
-    if (was_on) sti();
-}
-
 void note_key(char c) {
     note = static_cast<uint8_t>(editor_hooks.translate_char(c));
     if (note != 0) {
         New_definition();
-        my_play(note, Current_Chan);
+        play_audition(note, work_instrument[11], work_instrument[12]);
         play_mode = true;
     }
     colours_normal();
@@ -275,6 +250,7 @@ const char *step_of_key(char c, bool extended, int &at) {
             at = 27;
             return "load instrument";
         }
+        if (static_cast<uint8_t>(c) == bios_key::alt_b) return "instrument from a bank";
         return static_cast<uint8_t>(c) == bios_key::f4 ? "paste instrument" : nullptr;
     }
     if (c != 13) {
@@ -297,15 +273,8 @@ const char *step_of_key(char c, bool extended, int &at) {
     return nullptr;
 }
 
-// The message of an undo or a redo on the message line, until the next key.
+// A message on the message line (an undo's, a bank's), until the next key.
 bool message_shown = false;
-
-void message(const std::string &text) {
-    colours_normal();
-    clear_message();
-    write_at(3, 23, text.substr(0, 47));
-    message_shown = true;
-}
 
 // Ctrl+Z / Ctrl+Y: the steps made here and in the arpeggio editor. The editor goes to the
 // instrument and the field of the step; the arpeggio editor's steps show on its field.
@@ -382,6 +351,14 @@ bool extended_key(uint8_t scan) {
         clear_all_voices();
         load_file();
         break;
+    case bios_key::alt_b:
+        clear_all_voices();
+        browse_bank();
+        break;
+    case bios_key::alt_k:
+        clear_all_voices();
+        SaveBank();
+        break;
     case bios_key::f2:
         std::memcpy(copy_ins, work_instrument, inssize);
         break;
@@ -421,6 +398,39 @@ bool extended_key(uint8_t scan) {
     return false;
 }
 } // namespace
+
+void redraw() {
+    colours_normal();
+    show_window();
+    show_all();
+    on();
+}
+
+void message(const std::string &text) {
+    colours_normal();
+    clear_message();
+    write_at(3, 23, text.substr(0, 47));
+    message_shown = true;
+}
+
+void play_audition(uint8_t n, uint8_t start, uint8_t speed) {
+    const int ch = Current_Chan;
+    if (n < 1 || n > 96) return;
+    bool was_on = interrupts_enabled();
+    cli();
+    uint8_t i = channel_ins[ch];
+    if (i > 31) i = static_cast<uint8_t>(Current_ins);
+    if (!play_mode && valid_instrument(i)) {
+        const uint8_t *r = Instrument[i];
+        ausschlag[n] = static_cast<uint8_t>(64 - ((r[9] % 64) + (r[10] % 64)) / 2);
+    }
+    channel_acurpos[ch] = start;
+    channel_aspeed[ch] = speed;
+    channel_acursp[ch] = 0;
+    channel_note[ch] = n;
+    Play_Note(ch, n);
+    if (was_on) sti();
+}
 
 void New_definition() {
     Mute_voice(Current_Chan);

@@ -1,6 +1,7 @@
 #pragma once
 // The FM instrument editor (Alt-I); the caller redraws the main screen afterwards.
 #include <cstdint>
+#include <string>
 
 #include "engine/song_model.h"
 
@@ -23,6 +24,14 @@ void close_editor();
 void New_definition();
 // The record of Current_ins becomes the working record and is shown.
 void new_instrument();
+// The window, every field and the highlight drawn again.
+void redraw();
+// A message on the message line until the next key (at most 47 characters shown).
+void message(const std::string &text);
+// The audition note `n` on the cursor's voice, as the note keys play it: the voice as loaded,
+// the arpeggio list from `start` at `speed`, the note analyzer kicked by the instrument's
+// levels.
+void play_audition(uint8_t n, uint8_t start, uint8_t speed);
 } // namespace instrument_editor
 
 } // namespace vemo

@@ -1,0 +1,65 @@
+// Reading a bank file the user chose, and writing the song's instruments as a bank.
+#include "files/banks/bank_commands.h"
+
+#include <string>
+#include <vector>
+
+#include "files/banks/bank_import.h"
+#include "files/config_file.h"
+#include "files/instrument_file.h"
+#include "files/song_view.h"
+#include "platform/dos.h"
+#include "platform/regular_file.h"
+#include "screen/file_requester.h"
+
+namespace vemo {
+
+namespace {
+// A WAD holds a whole game; no bank is larger.
+constexpr size_t kLargestBank = 256u << 20;
+constexpr size_t kMessageWidth = 47;
+
+std::string without_folder(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+bool choose_bank(Bank &b, std::string &file_name) {
+    checkinsdir();
+    std::string filena;
+    // The typed name is taken as typed: the masks are not asked for, so F3 keeps them.
+    if (!FileRequest(kBankMasks, filena, false)) {
+        back_to_workdir();
+        return false;
+    }
+    insdir = dos_getcwd().substr(0, kDirLength);
+    file_name = without_folder(filena);
+    std::vector<uint8_t> data;
+    std::string error;
+    if (!read_regular_file(filena, data, kLargestBank + 1))
+        error = "cannot be read";
+    else if (data.size() > kLargestBank)
+        error = "too large for a bank";
+    else
+        b = read_bank(filena, data.data(), data.size());
+    if (error.empty()) error = b.error;
+    back_to_workdir();
+    if (error.empty()) return true;
+    b = Bank();
+    std::string text = (file_name + ": " + error).substr(0, kMessageWidth);
+    instrument_message(text);
+    return false;
+}
+
+void SaveBank() {
+    save_with_prompt([](const std::string &) {
+        std::vector<BankEntry> entries;
+        for (int i = 1; i <= 31; ++i)
+            entries.push_back(
+                bank_entry_of_record(song_instrument(i), song_instrument_name(i).str()));
+        return write_ibk(entries);
+    });
+}
+
+} // namespace vemo
