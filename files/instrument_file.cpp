@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/effect_numbers.h"
+#include "engine/instrument_record.h"
 #include "engine/song_model.h"
 #include "files/banks/bank_entry.h"
 #include "files/banks/bank_import.h"
@@ -19,8 +20,9 @@
 namespace vemo {
 
 namespace {
-constexpr size_t kRecordAndName = 31; // 15 record bytes, 16 name bytes
-constexpr size_t kOldLayout = 27;     // 11 record bytes, 16 name bytes
+constexpr size_t kNameBytes = 16;
+constexpr size_t kRecordAndName = ins_record::size + kNameBytes;       // 31
+constexpr size_t kOldLayout = ins_record::register_bytes + kNameBytes; // 27: no arpeggio bytes
 // The largest file that can matter: a full block of 255 positions.
 constexpr size_t kLargestFile = 32 + 2 * 255;
 
@@ -84,7 +86,7 @@ std::vector<uint8_t> instrument_file_bytes(const uint8_t *record, const PascalSt
     std::vector<uint8_t> image(record, record + inssize);
     image.push_back(name.length);
     image.insert(image.end(), name.chars, name.chars + 15);
-    if (record[11] != 0) {
+    if (ins_record::arpeggio_start(record) != 0) {
         image.push_back(static_cast<uint8_t>(lsize));
         image.insert(image.end(), values, values + lsize);
         image.insert(image.end(), commands, commands + lsize);
@@ -95,7 +97,7 @@ std::vector<uint8_t> instrument_file_bytes(const uint8_t *record, const PascalSt
 std::vector<uint8_t> instrument_file_image() {
     ins_type record;
     std::memcpy(record, work_instrument, inssize);
-    int s = work_instrument[11];
+    int s = ins_record::arpeggio_start(work_instrument);
     int reloc = 0, lsize = 0;
     uint8_t values[256];
     if (s != 0) {
@@ -107,7 +109,8 @@ std::vector<uint8_t> instrument_file_image() {
         for (int p = 1; p <= 255 && reloc == 0; ++p)
             if (touched[p]) reloc = p;
         lsize = hi - reloc + 1;
-        record[11] = static_cast<uint8_t>(s > reloc ? s - reloc + 1 : 1);
+        record[ins_record::arpeggio_start_byte] =
+            static_cast<uint8_t>(s > reloc ? s - reloc + 1 : 1);
         for (int i = 0; i < lsize; ++i) {
             int p = reloc + i;
             values[i] = arpeggio[p];
@@ -131,7 +134,7 @@ int arpeggio_free_space(int &relocate) {
 
 bool instrument_image_whole(const uint8_t *data, size_t size) {
     if (data == nullptr || size < kOldLayout) return false;
-    if (size < kRecordAndName || data[11] == 0) return true;
+    if (size < kRecordAndName || ins_record::arpeggio_start(data) == 0) return true;
     return size >= kRecordAndName + 1 &&
            size >= kRecordAndName + 1 + 2 * size_t(data[kRecordAndName]);
 }
@@ -140,25 +143,27 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
     // A file that does not hold everything it promises changes nothing: the instrument keeps
     // its record, its name and its list.
     if (!instrument_image_whole(data, size)) return false;
-    std::memset(work_instrument + 11, 0, 4);
+    constexpr int kRegisters = ins_record::register_bytes;
+    std::memset(work_instrument + kRegisters, 0, inssize - kRegisters);
     if (size < kRecordAndName) {
-        std::memcpy(work_instrument, data, 11);
-        take_name(data + 11);
+        std::memcpy(work_instrument, data, kRegisters);
+        take_name(data + kRegisters);
         return true;
     }
     std::memcpy(work_instrument, data, inssize);
     take_name(data + inssize);
-    int start = work_instrument[11];
+    uint8_t &start_byte = work_instrument[ins_record::arpeggio_start_byte];
+    int start = start_byte;
     if (start == 0) return true;
     int relocate = 0;
     const int freesize = arpeggio_free_space(relocate);
     size_t lsize = data[kRecordAndName];
     if (freesize == 0 || lsize == 0) {
-        work_instrument[11] = 0; // no room for the list: the instrument plays without it
+        start_byte = 0; // no room for the list: the instrument plays without it
         return true;
     }
     size_t taken = lsize > static_cast<size_t>(freesize) ? freesize : lsize;
-    work_instrument[11] = static_cast<uint8_t>(start + relocate - 1);
+    start_byte = static_cast<uint8_t>(start + relocate - 1);
     const uint8_t *values = data + kRecordAndName + 1;
     const uint8_t *commands = values + lsize;
     for (size_t i = 0; i < taken; ++i) {
@@ -194,13 +199,13 @@ void save_with_prompt(std::vector<uint8_t> (*image_for)(const std::string &name)
 }
 
 void SaveIns() {
-    uint8_t backup = work_instrument[11];
+    uint8_t backup = ins_record::arpeggio_start(work_instrument);
     save_with_prompt([](const std::string &name) {
         // A name ending in .sbi gets the record's register bytes and the name as an SBI file.
         return ends_in_sbi(name) ? write_sbi(bank_entry_of_record(work_instrument, work_name.str()))
                                  : instrument_file_image();
     });
-    work_instrument[11] = backup;
+    work_instrument[ins_record::arpeggio_start_byte] = backup;
 }
 
 bool LoadIns() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/chip_driver.h"
+#include "engine/instrument_record.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 #include "files/banks/bank_commands.h"
@@ -101,17 +102,18 @@ void audition(Browser &br, uint8_t n) {
     std::memcpy(r, m.record, inssize);
     int relocate = 0;
     const int size = static_cast<int>(m.list_values.size());
-    r[11] = 0;
+    uint8_t start = 0;
     if (size > 0 && arpeggio_free_space(relocate) >= size) {
         for (int i = 0; i < size; ++i) {
             arpeggio[relocate + i] = m.list_values[i];
             acommands[relocate + i] = m.list_commands[i];
         }
-        r[11] = static_cast<uint8_t>(relocate);
+        start = static_cast<uint8_t>(relocate);
     }
+    ins_record::set_arpeggio(r, start, ins_record::arpeggio_speed(m.record));
     Init_Instrument(r, Current_Chan, static_cast<uint8_t>(Current_ins));
     for (uint8_t &i : channel_ins) i = 32;
-    play_audition(n, r[11], r[12]);
+    play_audition(n, start, ins_record::arpeggio_speed(r));
     play_mode = true;
 }
 

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/instrument_record.h"
+
 namespace vemo {
 
-// The five register bytes of one operator, as the chip takes them at base + slot offset.
-struct BankOperator {
-    uint8_t characteristic = 0;  // 20h: AM, VIB, EG type, KSR, multiplier
-    uint8_t level = 0;           // 40h: key scale level (bits 7-6), total level (5-0)
-    uint8_t attack_decay = 0;    // 60h
-    uint8_t sustain_release = 0; // 80h
-    uint8_t wave = 0;            // E0h, as stored (an OPL3 bank may hold waves 4-7)
-};
+// The five register bytes of one operator (20h, 40h, 60h, 80h, E0h), as the chip takes them at
+// base + slot offset; the wave as stored (an OPL3 bank may hold waves 4-7).
+using BankOperator = ins_record::OperatorRegisters;
 
 enum class BankKind : uint8_t { melodic, percussion, four_op };
 
@@ -34,7 +31,7 @@ constexpr uint8_t hi_hat = 10;
 struct BankEntry {
     std::string name; // as stored, up to its first NUL; control characters become '?'
     BankKind kind = BankKind::melodic;
-    BankOperator op[2];        // [0] the modulator (our op1), [1] the carrier (our op2)
+    BankOperator op[2] = {};   // [0] the modulator (our op1), [1] the carrier (our op2)
     uint8_t connection = 0;    // C0h as stored: feedback (bits 3-1), connection (bit 0)
     bool fixed_note = false;   // sounds at `note` whatever note is played
     uint8_t note = 0;          // the MIDI note of a fixed-pitch entry

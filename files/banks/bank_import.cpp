@@ -5,15 +5,12 @@
 #include <string>
 
 #include "engine/effect_numbers.h"
+#include "engine/instrument_record.h"
 #include "files/instrument_file.h"
 
 namespace vemo {
 
 namespace {
-// The record bytes of each register, op1's; op2's follows.
-constexpr int kConnection = 0, kCharacter = 1, kAttackDecay = 3, kSustainRelease = 5, kWave = 7,
-              kLevel = 9, kArpStart = 11, kArpSpeed = 12;
-
 // An absolute step plays note v - 99; 101 (C#0) is the lowest it reaches, a relative step
 // adds up to 100.
 constexpr int kAbsolute = 99;
@@ -22,8 +19,8 @@ constexpr int kLowestAbsolute = 2, kHighestNote = 96, kLargestStep = 100;
 void one_step_list(ImportedInstrument &m, int value) {
     m.list_values = {static_cast<uint8_t>(value), 0};
     m.list_commands = {0, arp_command::end};
-    m.record[kArpStart] = 1;
-    m.record[kArpSpeed] = 1; // the step on the note's first tick, the end on the next
+    // The step on the note's first tick, the end on the next.
+    ins_record::set_arpeggio(m.record, 1, 1);
 }
 
 std::string semitones(int n) {
@@ -40,18 +37,10 @@ ImportedInstrument import_bank_entry(const BankEntry &e) {
         m.refusal = "4-op entry: the OPL2 cannot play it";
         return m;
     }
-    bool opl3_wave = false;
-    for (int k = 0; k < 2; ++k) {
-        const BankOperator &o = e.op[k];
-        m.record[kCharacter + k] = o.characteristic;
-        m.record[kAttackDecay + k] = o.attack_decay;
-        m.record[kSustainRelease + k] = o.sustain_release;
-        m.record[kWave + k] = o.wave & 3;
-        m.record[kLevel + k] = o.level;
-        opl3_wave = opl3_wave || o.wave > 3;
-    }
-    // The OPL2 has no output bits (OPL3's 4-7) in C0h.
-    m.record[kConnection] = e.connection & 0x0F;
+    // The OPL2 has waves 0..3 only, and no output bits (OPL3's 4-7) in C0h: the record's
+    // builder keeps what it has.
+    ins_record::build_from_registers(m.record, e.op[0], e.op[1], e.connection);
+    const bool opl3_wave = e.op[0].wave > 3 || e.op[1].wave > 3;
     if (opl3_wave) m.notes.push_back("OPL3 waves taken as OPL2 ones");
 
     if (e.fixed_note) {
@@ -90,8 +79,7 @@ void take_imported(const ImportedInstrument &m, std::vector<std::string> &notes)
                               : "arpeggio table full: note offset not taken");
         taken.list_values.clear();
         taken.list_commands.clear();
-        taken.record[kArpStart] = 0;
-        taken.record[kArpSpeed] = 0;
+        ins_record::set_arpeggio(taken.record, 0, 0);
     }
     std::vector<uint8_t> image = imported_ins_image(taken);
     load_instrument_image(image.data(), image.size());
@@ -101,15 +89,9 @@ void take_imported(const ImportedInstrument &m, std::vector<std::string> &notes)
 
 BankEntry bank_entry_of_record(const uint8_t *record, const std::string &name) {
     BankEntry e;
-    for (int k = 0; k < 2; ++k) {
-        BankOperator &o = e.op[k];
-        o.characteristic = record[kCharacter + k];
-        o.attack_decay = record[kAttackDecay + k];
-        o.sustain_release = record[kSustainRelease + k];
-        o.wave = record[kWave + k];
-        o.level = record[kLevel + k];
-    }
-    e.connection = record[kConnection];
+    e.op[0] = ins_record::operator_registers(record, ins_record::op1);
+    e.op[1] = ins_record::operator_registers(record, ins_record::op2);
+    e.connection = record[ins_record::connection_byte];
     e.name = name;
     while (!e.name.empty() && e.name.back() == ' ') e.name.pop_back();
     return e;

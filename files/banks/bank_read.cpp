@@ -63,7 +63,7 @@ std::string text(const uint8_t *p, size_t size) {
 void take_sbi_order(const uint8_t *p, BankEntry &e) {
     for (int k = 0; k < 2; ++k) {
         BankOperator &o = e.op[k];
-        o.characteristic = p[0 + k];
+        o.character = p[0 + k];
         o.level = p[2 + k];
         o.attack_decay = p[4 + k];
         o.sustain_release = p[6 + k];
@@ -75,7 +75,7 @@ void take_sbi_order(const uint8_t *p, BankEntry &e) {
 void put_sbi_order(const BankEntry &e, uint8_t *p) {
     for (int k = 0; k < 2; ++k) {
         const BankOperator &o = e.op[k];
-        p[0 + k] = o.characteristic;
+        p[0 + k] = o.character;
         p[2 + k] = o.level;
         p[4 + k] = o.attack_decay;
         p[6 + k] = o.sustain_release;

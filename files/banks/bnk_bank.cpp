@@ -21,8 +21,8 @@ uint8_t bit(uint8_t v) {
 
 BankOperator pack(const uint8_t *p, uint8_t wave) {
     BankOperator o;
-    o.characteristic = static_cast<uint8_t>(bit(p[am]) << 7 | bit(p[vib]) << 6 | bit(p[eg]) << 5 |
-                                            bit(p[ksr]) << 4 | (p[mult] & 0x0F));
+    o.character = static_cast<uint8_t>(bit(p[am]) << 7 | bit(p[vib]) << 6 | bit(p[eg]) << 5 |
+                                       bit(p[ksr]) << 4 | (p[mult] & 0x0F));
     o.level = static_cast<uint8_t>((p[ksl] & 3) << 6 | (p[tl] & 0x3F));
     o.attack_decay = static_cast<uint8_t>((p[ar] & 0x0F) << 4 | (p[dr] & 0x0F));
     o.sustain_release = static_cast<uint8_t>((p[sl] & 0x0F) << 4 | (p[rr] & 0x0F));

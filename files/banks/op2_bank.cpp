@@ -27,7 +27,7 @@ void take_voice(const uint8_t *v, BankEntry &e) {
     for (int k = 0; k < 2; ++k) {
         const uint8_t *o = v + 7 * k;
         BankOperator &op = e.op[k];
-        op.characteristic = o[0];
+        op.character = o[0];
         op.attack_decay = o[1];
         op.sustain_release = o[2];
         op.wave = o[3];

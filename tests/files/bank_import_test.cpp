@@ -23,7 +23,7 @@ BankEntry entry_with(uint8_t fill) {
     BankEntry e;
     for (int k = 0; k < 2; ++k) {
         BankOperator &o = e.op[k];
-        o.characteristic = static_cast<uint8_t>(fill + 1 + k);
+        o.character = static_cast<uint8_t>(fill + 1 + k);
         o.level = static_cast<uint8_t>(fill + 3 + k);
         o.attack_decay = static_cast<uint8_t>(fill + 5 + k);
         o.sustain_release = static_cast<uint8_t>(fill + 7 + k);

@@ -20,7 +20,7 @@ void expect_voice(const BankEntry &e, const bi::Voice &v, uint8_t c0_mask = 0xFF
     const uint8_t *ops[2] = {v.mod, v.car};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k == 0 ? "modulator" : "carrier");
-        EXPECT_EQ(e.op[k].characteristic, ops[k][0]);
+        EXPECT_EQ(e.op[k].character, ops[k][0]);
         EXPECT_EQ(e.op[k].level, ops[k][1]);
         EXPECT_EQ(e.op[k].attack_decay, ops[k][2]);
         EXPECT_EQ(e.op[k].sustain_release, ops[k][3]);
