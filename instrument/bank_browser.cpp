@@ -17,6 +17,7 @@
 #include "instrument/instrument_fields.h"
 #include "instrument/instrument_screen.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/scan_codes.h"
 #include "screen/editor_hooks.h"
 #include "screen/window_utils.h"
@@ -149,7 +150,8 @@ Choice run_list(Browser &br) {
             }
             continue;
         }
-        const uint8_t scan = static_cast<uint8_t>(editor_hooks.ReadKey2());
+        // The second code of an extended key is waiting already.
+        const uint8_t scan = static_cast<uint8_t>(ReadKey());
         switch (scan) {
         case bios_key::alt_a:
             return Choice::from_here;
