@@ -12,8 +12,8 @@
 #include "files/config_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 
@@ -183,7 +183,7 @@ void save_with_prompt(std::vector<uint8_t> (*image_for)(const std::string &name)
     GotoXY(3, 23);
     std::string name;
     constexpr uint16_t kNameLength = 40;
-    if (editor_hooks.myread(name, kNameLength, 1, 255) && !name.empty()) {
+    if (editor_hooks.myread(name, kNameLength, kFileNameFirst, 255) && !name.empty()) {
         std::vector<uint8_t> image = image_for(name);
         // Replaced the safe way: a failed write keeps the old file.
         if (!replace_file(name, image.data(), image.size()))

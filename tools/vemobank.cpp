@@ -12,9 +12,9 @@
 #include "files/banks/bank_entry.h"
 #include "files/banks/bank_import.h"
 #include "files/instrument_file.h"
-#include "platform/cp437.h"
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
+#include "platform/machine/cp437.h"
 #include "platform/version.h"
 
 using namespace vemo;

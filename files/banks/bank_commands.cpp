@@ -9,7 +9,7 @@
 #include "files/instrument_file.h"
 #include "files/song_view.h"
 #include "platform/dos.h"
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 #include "screen/file_requester.h"
 
 namespace vemo {
