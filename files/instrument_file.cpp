@@ -177,7 +177,7 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
 }
 
 void save_with_prompt(std::vector<uint8_t> (*image_for)(const std::string &name)) {
-    checkinsdir();
+    checkinsdir_to_save();
     TextColor(7);
     TextBackground(0);
     GotoXY(3, 23);
@@ -209,7 +209,7 @@ void SaveIns() {
 }
 
 bool LoadIns() {
-    checkinsdir();
+    checkinsdir_to_load();
     std::string filena;
     if (!FileRequest("*.ins", filena, true)) {
         back_to_workdir();

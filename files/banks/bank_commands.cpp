@@ -26,7 +26,8 @@ std::string without_folder(const std::string &path) {
 } // namespace
 
 bool choose_bank(Bank &b, std::string &file_name) {
-    checkinsdir();
+    // The user's instrument folder: the installed starter instruments hold no banks.
+    checkinsdir_to_save();
     std::string filena;
     // The typed name is taken as typed: the masks are not asked for, so F3 keeps them.
     if (!FileRequest(kBankMasks, filena, false)) {
