@@ -98,7 +98,8 @@ TEST_F(BankBrowser, TheListShowsNumberNameAndKindInTheRequestersPlace) {
 TEST_F(BankBrowser, MovingThroughTheListAuditionsEachEntryOnTheCursorsVoice) {
     const std::string trace = base + "/trace.txt";
     std::map<int, int> voice; // what the chip holds: the shadow when the trace begins
-    for (int r = 0; r < 256; ++r) voice[r] = register_bypass[r];
+    for (int r = 0; r < static_cast<int>(sizeof register_bypass); ++r)
+        voice[r] = register_bypass[r];
     ASSERT_TRUE(chip_trace_begin(trace));
     browse("bank.ibk", "down down up esc");
     in_editor();
