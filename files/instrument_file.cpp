@@ -59,13 +59,6 @@ void take_name(const uint8_t *in) {
     work_name.set(std::string(chars, length));
 }
 
-bool ends_in_sbi(const std::string &name) {
-    if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char &c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext == ".sbi";
-}
 } // namespace
 
 void instrument_message(const std::string &text) {
@@ -202,8 +195,9 @@ void SaveIns() {
     uint8_t backup = ins_record::arpeggio_start(work_instrument);
     save_with_prompt([](const std::string &name) {
         // A name ending in .sbi gets the record's register bytes and the name as an SBI file.
-        return ends_in_sbi(name) ? write_sbi(bank_entry_of_record(work_instrument, work_name.str()))
-                                 : instrument_file_image();
+        return name_ends_in(name, ".sbi")
+                   ? write_sbi(bank_entry_of_record(work_instrument, work_name.str()))
+                   : instrument_file_image();
     });
     work_instrument[ins_record::arpeggio_start_byte] = backup;
 }

@@ -60,17 +60,6 @@ int fail(int code, const std::string &file, const std::string &what) {
     return code;
 }
 
-bool ends_with(const std::string &s, const char *ext) {
-    size_t n = std::strlen(ext);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = s[s.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
-    }
-    return true;
-}
-
 // The file whole, or a message in `error`.
 bool read_whole(const std::string &path, size_t limit, std::vector<uint8_t> &data,
                 std::string &error) {
@@ -206,8 +195,8 @@ int extract_all(const std::string &file, const std::string &dir) {
 }
 
 int pack(const std::string &out, const std::vector<std::string> &inputs) {
-    const bool sbi = ends_with(out, ".sbi");
-    if (!sbi && !ends_with(out, ".ibk"))
+    const bool sbi = name_ends_in(out, ".sbi");
+    if (!sbi && !name_ends_in(out, ".ibk"))
         return bad_arguments(out + ": the bank must end in .ibk or .sbi");
     if (inputs.empty()) return bad_arguments("no instrument files to pack");
     if (sbi && inputs.size() > 1) return bad_arguments("an SBI file holds one instrument");

@@ -70,6 +70,9 @@ std::vector<uint8_t> write_sbi(const BankEntry &e);
 std::vector<uint8_t> write_ibk(const std::vector<BankEntry> &entries);
 constexpr size_t kIbkEntries = 128;
 
+// Whether `name` ends in `ext` (".tmb", in lower case), the case of the name ignored.
+bool name_ends_in(const std::string &name, const char *ext);
+
 // "melodic", "percussion", "4-op".
 const char *bank_kind_name(BankKind k);
 

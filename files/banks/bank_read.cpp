@@ -12,7 +12,9 @@ bool starts_with(const uint8_t *data, size_t size, size_t at, const char *sig) {
     return size >= at + n && std::memcmp(data + at, sig, n) == 0;
 }
 
-bool has_extension(const std::string &name, const char *ext) {
+} // namespace
+
+bool name_ends_in(const std::string &name, const char *ext) {
     size_t n = std::strlen(ext);
     if (name.size() < n) return false;
     for (size_t i = 0; i < n; ++i) {
@@ -22,7 +24,6 @@ bool has_extension(const std::string &name, const char *ext) {
     }
     return true;
 }
-} // namespace
 
 const char *bank_kind_name(BankKind k) {
     switch (k) {
@@ -47,7 +48,7 @@ Bank read_bank(const std::string &file_name, const uint8_t *data, size_t size) {
         return read_wad_bank(data, size);
     if (starts_with(data, size, 2, "ADLIB-")) return read_bnk_bank(data, size);
     // TMB has no signature: only its extension tells it from any other 3328 bytes.
-    if (has_extension(file_name, ".tmb")) return read_tmb_bank(data, size);
+    if (name_ends_in(file_name, ".tmb")) return read_tmb_bank(data, size);
     return bank_bytes::refused("", "not an instrument bank (no known signature)");
 }
 
