@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/song_model.h"
+#include "files/banks/bank_commands.h"
 #include "files/banks/bank_entry.h"
 #include "files/banks/bank_import.h"
 #include "files/instrument_file.h"
@@ -24,7 +25,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 1;   // bad arguments
 constexpr int kExitNoBank = 2;  // a file that cannot be read, or is not a bank or instrument
 constexpr int kExitNoWrite = 3; // an output file or folder that cannot be written
-constexpr size_t kLargestBank = 256u << 20; // a WAD holds a whole game
 constexpr size_t kLargestIns = 32 + 2 * 255;
 
 void usage(FILE *to) {
@@ -60,29 +60,9 @@ int fail(int code, const std::string &file, const std::string &what) {
     return code;
 }
 
-// The file whole, or a message in `error`.
-bool read_whole(const std::string &path, size_t limit, std::vector<uint8_t> &data,
-                std::string &error) {
-    errno = 0;
-    if (!read_regular_file(path, data, limit + 1)) {
-        error = errno == EINVAL ? "not a regular file"
-                                : std::string("cannot be read: ") + std::strerror(errno);
-        return false;
-    }
-    if (data.size() > limit) {
-        error = "too large";
-        return false;
-    }
-    return true;
-}
-
 int read_bank_file(const std::string &path, Bank &b) {
-    std::vector<uint8_t> data;
-    std::string error;
-    if (!read_whole(path, kLargestBank, data, error)) return fail(kExitNoBank, path, error);
-    b = read_bank(path, data.data(), data.size());
-    if (!b.error.empty()) return fail(kExitNoBank, path, b.error);
-    return kExitOk;
+    b = vemo::read_bank_file(path);
+    return b.error.empty() ? kExitOk : fail(kExitNoBank, path, b.error);
 }
 
 std::string write_error() {
@@ -204,13 +184,12 @@ int pack(const std::string &out, const std::vector<std::string> &inputs) {
         return bad_arguments("an IBK bank holds at most 128 instruments");
     std::vector<BankEntry> entries;
     for (const std::string &in : inputs) {
+        // As the instrument editor loads a file: what lies beyond the largest is never read.
         std::vector<uint8_t> data;
-        std::string error;
-        if (!read_whole(in, kLargestIns, data, error) && error != "too large")
-            return fail(kExitNoBank, in, error);
-        if (data.size() > kLargestIns) data.resize(kLargestIns); // the rest is never read
-        std::memset(arpeggio, 0, sizeof arpeggio);
-        std::memset(acommands, 0, sizeof acommands);
+        errno = 0;
+        if (!read_regular_file(in, data, kLargestIns))
+            return fail(kExitNoBank, in, file_read_error());
+        clear_arp();
         if (!load_instrument_image(data.data(), data.size()))
             return fail(kExitNoBank, in, "not an instrument file");
         entries.push_back(bank_entry_of_record(work_instrument, work_name.str()));

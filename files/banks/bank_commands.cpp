@@ -1,6 +1,8 @@
 // Reading a bank file the user chose, and writing the song's instruments as a bank.
 #include "files/banks/bank_commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,20 @@ std::string without_folder(const std::string &path) {
 }
 } // namespace
 
+std::string file_read_error() {
+    return errno == EINVAL ? "not a regular file"
+                           : std::string("cannot be read: ") + std::strerror(errno);
+}
+
+Bank read_bank_file(const std::string &path) {
+    std::vector<uint8_t> data;
+    errno = 0;
+    if (!read_regular_file(path, data, kLargestBank + 1))
+        return bank_bytes::refused("", file_read_error());
+    if (data.size() > kLargestBank) return bank_bytes::refused("", "too large for a bank");
+    return read_bank(path, data.data(), data.size());
+}
+
 bool choose_bank(Bank &b, std::string &file_name) {
     // The user's instrument folder: the installed starter instruments hold no banks.
     checkinsdir_to_save();
@@ -36,15 +52,8 @@ bool choose_bank(Bank &b, std::string &file_name) {
     }
     insdir = dos_getcwd().substr(0, kDirLength);
     file_name = without_folder(filena);
-    std::vector<uint8_t> data;
-    std::string error;
-    if (!read_regular_file(filena, data, kLargestBank + 1))
-        error = "cannot be read";
-    else if (data.size() > kLargestBank)
-        error = "too large for a bank";
-    else
-        b = read_bank(filena, data.data(), data.size());
-    if (error.empty()) error = b.error;
+    b = read_bank_file(filena);
+    const std::string error = b.error;
     back_to_workdir();
     if (error.empty()) return true;
     b = Bank();
