@@ -149,21 +149,21 @@ void Init_Instrument2(int ch, uint8_t i) {
 }
 
 void my_play(uint8_t n, int ch) {
-    if (n < 1 || n > 96) return;
+    if (n < 1 || n > 96 || ch < 0 || ch > 8) return;
     InterruptsHeld held;
-    uint8_t i = channel_ins[Current_Chan];
+    uint8_t i = channel_ins[ch];
     if (valid_instrument(i)) {
         const uint8_t *r = Instrument[i];
         if (!play_mode) ausschlag[n] = static_cast<uint8_t>(64 - ((r[9] % 64) + (r[10] % 64)) / 2);
-        channel_acurpos[Current_Chan] = r[11];
-        channel_aspeed[Current_Chan] = r[12];
+        channel_acurpos[ch] = r[11];
+        channel_aspeed[ch] = r[12];
     } else {
         // The voice holds no instrument of the table (none yet, or the instrument editor's
         // working copy): the note sounds with the voice's registers, without a list.
-        channel_acurpos[Current_Chan] = 0;
+        channel_acurpos[ch] = 0;
     }
-    channel_acursp[Current_Chan] = 0;
-    channel_note[Current_Chan] = n;
+    channel_acursp[ch] = 0;
+    channel_note[ch] = n;
     Play_Note(ch, n);
 }
 
