@@ -12,7 +12,6 @@
 #include "editor/note_entry.h"
 #include "engine/chip_driver.h"
 #include "engine/song_model.h"
-#include "engine/voice_control.h"
 #include "platform/scan_codes.h"
 
 namespace vemo {
