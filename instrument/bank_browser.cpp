@@ -8,6 +8,7 @@
 
 #include "engine/chip_driver.h"
 #include "engine/instrument_record.h"
+#include "engine/note_input.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 #include "files/banks/bank_commands.h"
@@ -91,9 +92,9 @@ void restore_tables(const Browser &br) {
     std::memcpy(acommands, br.commands, sizeof acommands);
 }
 
-// The highlighted entry on the cursor's voice, its list in the free end of the table for as
-// long as the browser runs.
-void audition(Browser &br, uint8_t n) {
+// The highlighted entry on the cursor's voice at note `n` and `level` (kNoLevel: its own), its
+// list in the free end of the table for as long as the browser runs.
+void audition(Browser &br, uint8_t n, int level = kNoLevel) {
     restore_tables(br);
     channel_acurpos[Current_Chan] = 0;
     Mute_voice(Current_Chan);
@@ -112,10 +113,18 @@ void audition(Browser &br, uint8_t n) {
         start = static_cast<uint8_t>(relocate);
     }
     ins_record::set_arpeggio(r, start, ins_record::arpeggio_speed(m.record));
-    Init_Instrument(r, Current_Chan, static_cast<uint8_t>(Current_ins));
-    for (uint8_t &i : channel_ins) i = 32;
-    play_audition(n, start, ins_record::arpeggio_speed(r));
-    play_mode = true;
+    audition_record(r, n, Current_Chan, level);
+}
+
+// The browser whose list has the note focus: note events from another source play its
+// highlighted entry at their note.
+Browser *listening = nullptr;
+
+int audition_event(const NoteEvent &e) {
+    if (!e.on || listening == nullptr || e.note < 1 || e.note > 96) return kNoVoice;
+    note = e.note;
+    audition(*listening, e.note, e.level);
+    return Current_Chan;
 }
 
 uint8_t audition_note() {
@@ -131,11 +140,15 @@ void move_to(Browser &br, int i) {
     audition(br, audition_note());
 }
 
-Choice run_list(Browser &br) {
+Choice list_keys(Browser &br) {
     move_to(br, 0);
     for (;;) {
         editor_hooks.cursor_off();
-        char c = editor_hooks.ReadKey2();
+        char c;
+        {
+            NoteFocus focus(audition_event);
+            c = editor_hooks.ReadKey2();
+        }
         if (c == 27) return Choice::none;
         if (c == 13) {
             if (br.imported[br.cur].refusal.empty()) return Choice::one;
@@ -251,6 +264,12 @@ void take_from_here(const Browser &br) {
         notes.push_back("arpeggio table full: " + std::to_string(without_list) + " without list");
     if (rhythm) notes.push_back(kRhythmNote);
     tell(notes);
+}
+Choice run_list(Browser &br) {
+    listening = &br;
+    Choice c = list_keys(br);
+    listening = nullptr;
+    return c;
 }
 } // namespace
 

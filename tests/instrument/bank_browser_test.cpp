@@ -13,12 +13,14 @@
 
 #include "editor/key_tables.h"
 #include "engine/chip_driver.h"
+#include "engine/note_input.h"
 #include "engine/song_model.h"
 #include "files/banks/bank_entry.h"
 #include "files/banks/bank_import.h"
 #include "files/config_file.h"
 #include "files/song_changes.h"
 #include "files/song_history.h"
+#include "instrument/bank_browser.h"
 #include "instrument/instrument_editor.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
@@ -26,6 +28,7 @@
 #include "tests/support/dialogs_support.h"
 #include "tests/support/files_test_support.h"
 #include "tests/support/keep.h"
+#include "tests/support/note_events.h"
 #include "tests/support/song_state.h"
 
 using namespace vemo;
@@ -128,6 +131,23 @@ TEST_F(BankBrowser, MovingThroughTheListAuditionsEachEntryOnTheCursorsVoice) {
         if (got == want) ++next;
     }
     EXPECT_EQ(next, 4u) << "the entries heard in turn, up to the " << next << "th";
+}
+
+// Note events from another source (a MIDI keyboard) play the highlighted entry while the list
+// waits for a key; the list's note focus ends with it.
+TEST_F(BankBrowser, NoteEventsPlayTheHighlightedEntry) {
+    TestNoteSource source;
+    instrument_editor::open_editor();
+    // The requester reads its keys without taking note events: the list is the first to.
+    queue_note_events({note_on(60), note_off(60), note_on(62)});
+    browse("bank.ibk", "esc");
+    instrument_editor::browse_bank();
+    EXPECT_TRUE(keys_used());
+    EXPECT_EQ(note_events_waiting(), 0u);
+    EXPECT_EQ(instrument_editor::note, 62);
+    EXPECT_EQ(channel_note[Current_Chan], 62);
+    EXPECT_EQ(note_focus, nullptr);
+    instrument_editor::close_editor();
 }
 
 TEST_F(BankBrowser, EnterTakesTheEntryAsOneUndoStep) {
