@@ -4,6 +4,7 @@
 #include "engine/playback.h"
 
 #include "engine/chip_driver.h"
+#include "engine/note_input.h"
 #include "engine/playback_hooks.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
@@ -44,8 +45,11 @@ void do_voice_clicks() {
     }
 }
 
-// One key during playback; true when it asks playback to stop (at the end of the row).
+// One key during playback; true when it asks playback to stop (at the end of the row). Note
+// events from another source and clicks on the scopes are taken first; they never stop
+// playback.
 bool do_keys() {
+    take_note_events(playback_hooks.note_event);
     bool waiting = key_waiting(); // the window's events are looked at here
     do_voice_clicks();
     if (!waiting) return false;

@@ -75,7 +75,9 @@ TEST(ResampledFile, AFadeEndsInExactSilenceOnTheLastSample) {
         fade_out(want.data() + start, n);
         EXPECT_EQ(faded, want);
         EXPECT_EQ(faded.back(), 0);
-        if (n > 1) EXPECT_EQ(faded[start], plain[start]) << "the fade starts at full level";
+        if (n > 1) {
+            EXPECT_EQ(faded[start], plain[start]) << "the fade starts at full level";
+        }
     }
     std::system(("rm -rf " + dir).c_str());
 }
