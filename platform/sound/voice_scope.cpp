@@ -1,6 +1,7 @@
 // The voices' recent output between the audio thread and the window (voice_scope.h).
 #include "platform/sound/voice_scope.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -13,6 +14,9 @@ struct VoiceRings {
     // Relaxed atomics: plain loads and stores on the machine, and no data race for the reader
     // that meets a sample while it is written (the count tells it to copy again).
     std::atomic<int16_t> ring[9][kVoiceScopeRing];
+    // Per voice: the count written up to its last sample other than 0 (a reader skips a voice
+    // silent all through the stretch it reads).
+    std::atomic<uint64_t> sounded_until[9];
 };
 VoiceRings g_rings;
 } // namespace
@@ -33,10 +37,22 @@ void voice_scope_add(const int16_t *voices, size_t n) {
         at += n - kVoiceScopeRing;
         n = kVoiceScopeRing;
     }
-    for (size_t k = 0; k < n; ++k) {
-        size_t i = size_t(at + k) & kMask;
-        for (int c = 0; c < 9; ++c)
-            g_rings.ring[c][i].store(voices[9 * k + size_t(c)], std::memory_order_relaxed);
+    // In at most two runs up to the ring's end, voice by voice.
+    for (size_t done = 0; done < n;) {
+        size_t i = size_t(at + done) & kMask, run = std::min(n - done, kVoiceScopeRing - i);
+        for (int c = 0; c < 9; ++c) {
+            const int16_t *v = voices + 9 * done + size_t(c);
+            std::atomic<int16_t> *r = g_rings.ring[c] + i;
+            size_t last = 0; // 1 + the last sample of the run other than 0
+            for (size_t k = 0; k < run; ++k) {
+                int16_t s = v[9 * k];
+                r[k].store(s, std::memory_order_relaxed);
+                if (s != 0) last = k + 1;
+            }
+            if (last > 0)
+                g_rings.sounded_until[c].store(at + done + last, std::memory_order_relaxed);
+        }
+        done += run;
     }
     g_rings.written.store(at + n, std::memory_order_release);
 }
@@ -44,6 +60,7 @@ void voice_scope_add(const int16_t *voices, size_t n) {
 void voice_scope_clear() {
     for (auto &voice : g_rings.ring)
         for (auto &s : voice) s.store(0, std::memory_order_relaxed);
+    for (auto &u : g_rings.sounded_until) u.store(0, std::memory_order_relaxed);
     g_rings.written.store(0, std::memory_order_release);
 }
 
@@ -51,17 +68,30 @@ uint64_t voice_scope_written() {
     return g_rings.written.load(std::memory_order_acquire);
 }
 
-uint64_t voice_scope_latest(int16_t *out, size_t n) {
+uint64_t voice_scope_latest(int16_t *out, size_t n, uint16_t *silent) {
     if (n > kVoiceScopeRing / 2) n = kVoiceScopeRing / 2;
     uint64_t end = 0;
     // The writer would have to write half the ring (41 ms) during one copy to spoil it twice.
     for (int attempt = 0; attempt < 4; ++attempt) {
         end = g_rings.written.load(std::memory_order_acquire);
         uint64_t from = end - n; // wraps below 0: those samples are the cleared ring's zeros
-        for (int c = 0; c < 9; ++c)
-            for (size_t k = 0; k < n; ++k)
-                out[size_t(c) * n + k] =
-                    g_rings.ring[c][size_t(from + k) & kMask].load(std::memory_order_relaxed);
+        uint16_t quiet = 0;
+        for (int c = 0; c < 9; ++c) {
+            int16_t *o = out + size_t(c) * n;
+            uint64_t until = g_rings.sounded_until[c].load(std::memory_order_relaxed);
+            if (end >= n && until <= from) { // nothing but 0 in the stretch
+                std::fill(o, o + n, int16_t(0));
+                quiet = uint16_t(quiet | 1u << c);
+                continue;
+            }
+            for (size_t done = 0; done < n;) {
+                size_t i = size_t(from + done) & kMask, run = std::min(n - done, kVoiceScopeRing - i);
+                const std::atomic<int16_t> *r = g_rings.ring[c] + i;
+                for (size_t k = 0; k < run; ++k) o[done + k] = r[k].load(std::memory_order_relaxed);
+                done += run;
+            }
+        }
+        if (silent) *silent = quiet;
         std::atomic_thread_fence(std::memory_order_acquire);
         uint64_t now = g_rings.written.load(std::memory_order_relaxed);
         if (now - from <= kVoiceScopeRing) break;

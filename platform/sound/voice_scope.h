@@ -28,5 +28,6 @@ void voice_scope_clear();
 uint64_t voice_scope_written();
 // The latest n samples (n <= kVoiceScopeRing / 2) of every voice, oldest first:
 // out[c * n + k]. Returns the count written that the copy ends at; a stretch that was being
-// overwritten while it was copied is copied again.
-uint64_t voice_scope_latest(int16_t *out, size_t n);
+// overwritten while it was copied is copied again. With `silent`, bit c says voice c's stretch
+// is all 0 (it is filled without being read).
+uint64_t voice_scope_latest(int16_t *out, size_t n, uint16_t *silent = nullptr);

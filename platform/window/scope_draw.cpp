@@ -48,7 +48,25 @@ void column(SDL_Surface *surf, int x, int top, int bottom, uint32_t pixel) {
     if (x < 0 || x >= surf->w) return;
     top = std::max(top, 0);
     bottom = std::min(bottom, surf->h - 1);
-    for (int y = top; y <= bottom; ++y) pixel_row(surf, y)[x] = pixel;
+    if (top > bottom) return;
+    const size_t pitch = size_t(surf->pitch) / 4;
+    uint32_t *p = pixel_row(surf, top) + x;
+    for (int y = top; y <= bottom; ++y, p += pitch) *p = pixel;
+}
+
+// A column's line moved from `was` to `now` (rows from `y0`): only the rows that differ.
+void move_column(SDL_Surface *surf, int x, int y0, ScopeSpan was, ScopeSpan now, uint32_t ground,
+                 uint32_t line) {
+    if (was.bottom < was.top || now.bottom < was.top || now.top > was.bottom) {
+        column(surf, x, y0 + was.top, y0 + was.bottom, ground);
+        column(surf, x, y0 + now.top, y0 + now.bottom, line);
+        return;
+    }
+    // Overlapping: the old rows outside the new go, the new rows outside the old come.
+    column(surf, x, y0 + was.top, y0 + now.top - 1, ground);
+    column(surf, x, y0 + now.bottom + 1, y0 + was.bottom, ground);
+    column(surf, x, y0 + now.top, y0 + was.top - 1, line);
+    column(surf, x, y0 + was.bottom + 1, y0 + now.bottom, line);
 }
 
 void draw_label(SDL_Surface *surf, const ScopeParts &p, int v, uint32_t argb) {
@@ -70,7 +88,7 @@ void draw_label(SDL_Surface *surf, const ScopeParts &p, int v, uint32_t argb) {
 void trace(ScopeCanvas &c, const ScopeFrame &f, int v, const ScopeParts &p) {
     c.next.resize(size_t(std::max(0, p.line.w)));
     if (p.line.w <= 0 || p.line.h <= 0) return;
-    bool flat = ((f.muted >> v) & 1) || f.samples == nullptr;
+    bool flat = (((f.muted | f.silent) >> v) & 1) || f.samples == nullptr;
     const int16_t *s = f.samples ? f.samples + size_t(v) * kScopeRead : nullptr;
     size_t from = s ? scope_trigger(s, kScopeRead, kScopeShown) : 0;
     scope_trace(s ? s + from : nullptr, kScopeShown, p.line.w, p.line.h, c.scale, flat,
@@ -132,8 +150,12 @@ int scope_draw_lines(SDL_Surface *surf, ScopeCanvas &c, const ScopeFrame &f, SDL
         for (int x = 0; x < p.line.w; ++x) {
             const ScopeSpan &was = shown[size_t(x)], &now = c.next[size_t(x)];
             if (was == now && !recolour) continue;
-            column(surf, p.line.x + x, p.line.y + was.top, p.line.y + was.bottom, ground);
-            column(surf, p.line.x + x, p.line.y + now.top, p.line.y + now.bottom, pixel);
+            if (recolour) {
+                column(surf, p.line.x + x, p.line.y + was.top, p.line.y + was.bottom, ground);
+                column(surf, p.line.x + x, p.line.y + now.top, p.line.y + now.bottom, pixel);
+            } else {
+                move_column(surf, p.line.x + x, p.line.y, was, now, ground, pixel);
+            }
             shown[size_t(x)] = now;
             x0 = std::min(x0, x);
             x1 = x;

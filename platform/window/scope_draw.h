@@ -26,6 +26,7 @@ ScopeColors scope_palette_colors();
 struct ScopeFrame {
     const int16_t *samples = nullptr;
     uint16_t muted = 0;
+    uint16_t silent = 0; // voices whose samples are all 0 (their line lies flat)
 };
 
 struct ScopeCanvas {

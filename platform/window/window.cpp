@@ -81,9 +81,10 @@ void push_close_key() {
 
 // What the scopes show now: the voices' latest samples and the muted voices.
 ScopeFrame scope_frame() {
-    g_scope_written = voice_scope_latest(g_scope_samples.data(), kScopeRead);
+    uint16_t silent = 0;
+    g_scope_written = voice_scope_latest(g_scope_samples.data(), kScopeRead, &silent);
     g_last_scope_ns = machine_time_ns();
-    return ScopeFrame{g_scope_samples.data(), platform_muted_voices()};
+    return ScopeFrame{g_scope_samples.data(), platform_muted_voices(), silent};
 }
 
 // `cursor_only`: nothing but the cursor's blink phase changed, so only its row is drawn again.

@@ -68,6 +68,18 @@ TEST(VoiceScope, TheRingKeepsTheLatestOfEveryVoice) {
                 ASSERT_EQ(out[size_t(c) * want + i], int16_t((k - want + i) * 10 + size_t(c)))
                     << "voice " << c << " sample " << i << " after " << k;
     }
+    // A voice silent all through the stretch read is said to be, and reads as 0.
+    std::vector<int16_t> block(9 * 2000, 0);
+    for (size_t i = 0; i < 2000; ++i) block[9 * i + 4] = int16_t(i % 7 == 0 ? 0 : 100);
+    block[9 * 1990 + 7] = 5; // voice 8 sounds once, late in the stretch
+    voice_scope_add(block.data(), 2000);
+    std::vector<int16_t> out(9 * 1000);
+    uint16_t silent = 0;
+    voice_scope_latest(out.data(), 1000, &silent);
+    EXPECT_EQ(silent, 0x1FF & ~(1 << 4 | 1 << 7));
+    for (int c : {0, 8})
+        for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(out[size_t(c) * 1000 + i], 0);
+    EXPECT_EQ(out[7 * 1000 + 990], 5);
     voice_scope_clear();
     EXPECT_EQ(voice_scope_written(), 0u);
 }
@@ -111,7 +123,9 @@ TEST(VoiceScope, TheLiveChainFillsTheRingsWhileTheScopesAreShown) {
     ASSERT_GT(written, 2000u);
     ASSERT_LE(int64_t(written), rendered);
     std::vector<int16_t> latest(9 * 1988);
-    ASSERT_EQ(voice_scope_latest(latest.data(), 1988), written);
+    uint16_t silent = 0;
+    ASSERT_EQ(voice_scope_latest(latest.data(), 1988, &silent), written);
+    EXPECT_EQ(silent, 0x1FF & ~(1 << 2)) << "every voice but the third is silent";
     // The rings' count runs on from where the scopes were first wanted: its last sample is the
     // chip's last.
     const int64_t end = rendered, from = end - 1988;
