@@ -16,6 +16,7 @@
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
+#include "files/installed_data.h"
 #include "files/pattern_store.h"
 #include "files/recovery_file.h"
 #include "files/song_changes.h"
@@ -28,8 +29,10 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
+#include "platform/sound/audio_device.h"
 #include "platform/version.h"
 #include "platform/vga.h"
+#include "screen/message_row.h"
 #include "screen/text_mode.h"
 #include "screen/title_page.h"
 
@@ -132,9 +135,12 @@ void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
-        if (!KeyPressed()) continue;
+        if (!KeyPressed()) {
+            notice_show_next();
+            continue;
+        }
         end_tempo_step();
-        end_undo_message();
+        message_row_end();
         if (edit && key_condition_table[scan_code::del] == 1) {
             const bool whole_cell = key_condition_table[scan_code::right_shift] == 0;
             history_begin(whole_cell ? "delete" : "delete column", HistoryScope::main);
@@ -156,6 +162,11 @@ void main_loop() {
     }
 }
 } // namespace
+
+void post_startup_notices() {
+    const std::string &audio = audio_device_missing();
+    if (!audio.empty()) notice_post("No audio device, playing silently: " + audio);
+}
 
 void key_pause() {
     int n = Current_BPM / 20;
@@ -289,6 +300,7 @@ int vemo_main(int argc, char **argv) {
         return 1;
     }
     // The song file is named from the directory the tracker was started in.
+    const std::string song_as_named = command_line.song;
     if (!command_line.song.empty()) {
         std::error_code ec;
         std::filesystem::path song = std::filesystem::absolute(command_line.song, ec);
@@ -310,6 +322,7 @@ int vemo_main(int argc, char **argv) {
 
     workdir = dos_getcwd();
     readconfig();
+    starterdir = starter_instrument_dir();
     if (!display_open()) return 1;
     platform_set_close_key(scan_code::q, true);
     show_title();
@@ -319,8 +332,9 @@ int vemo_main(int argc, char **argv) {
     oldexit = get_exitproc();
     set_exitproc(myexit);
 
+    post_startup_notices();
     offer_recovery();
-    if (!command_line.song.empty() && Load_Song_Named(command_line.song)) {
+    if (!command_line.song.empty() && Load_Song_Named(command_line.song, song_as_named)) {
         Order = 0;
         show_order();
         position_cursor();

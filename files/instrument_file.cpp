@@ -10,8 +10,8 @@
 #include "files/config_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 
@@ -158,13 +158,13 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
 
 void SaveIns() {
     uint8_t backup = ins_record::arpeggio_start(work_instrument);
-    checkinsdir();
+    checkinsdir_to_save();
     TextColor(7);
     TextBackground(0);
     GotoXY(3, 23);
     std::string name;
     constexpr uint16_t kNameLength = 40;
-    if (editor_hooks.myread(name, kNameLength, 1, 255) && !name.empty()) {
+    if (editor_hooks.myread(name, kNameLength, kFileNameFirst, 255) && !name.empty()) {
         std::vector<uint8_t> image = instrument_file_image();
         // Replaced the safe way: a failed write keeps the old file.
         if (!replace_file(name, image.data(), image.size())) message("I/O Error! - press a key.");
@@ -180,7 +180,7 @@ void SaveIns() {
 }
 
 bool LoadIns() {
-    checkinsdir();
+    checkinsdir_to_load();
     std::string filena;
     if (!FileRequest("*.ins", filena, true)) {
         back_to_workdir();
