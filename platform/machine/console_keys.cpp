@@ -15,6 +15,10 @@ void console_keys_reset() {
     g_scan_pending = false;
 }
 
+bool console_key_pending() {
+    return g_scan_pending;
+}
+
 bool KeyPressed() {
     if (g_scan_pending) return true;
     machine_poll();
