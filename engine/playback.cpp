@@ -152,8 +152,7 @@ void enter_play() {
     playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
     store_work_pattern();
     clear_all_voices();
-    // A tick flagged while the editor was idle, or while the voices were silenced, must not
-    // count as the first row's next tick.
+    // A tick flagged while the editor was idle must not count as the first row's next tick.
     timer_flag = 0;
 }
 
