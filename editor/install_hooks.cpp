@@ -3,6 +3,7 @@
 #include "editor/input_fields.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_screen.h"
+#include "editor/note_entry.h"
 #include "editor/pattern_editing.h"
 #include "engine/playback_hooks.h"
 #include "engine/song_model.h"
@@ -31,6 +32,7 @@ void install_editor_hooks() {
         .pattern_down = pattern_down,
         .Toggle_Channel = Toggle_Channel,
         .key_held = key_held,
+        .note_event = playing_note,
     };
     editor_hooks = {
         .ReadKey2 = ReadKey2,

@@ -9,6 +9,9 @@ void no_channel(int) {}
 bool not_held(uint8_t) {
     return false;
 }
+int no_note(const NoteEvent &) {
+    return kNoVoice;
+}
 constexpr PlaybackHooks kNoHooks = {
     .show_page = no_page,
     .show_bpm = nothing,
@@ -23,6 +26,7 @@ constexpr PlaybackHooks kNoHooks = {
     .pattern_down = nothing,
     .Toggle_Channel = no_channel,
     .key_held = not_held,
+    .note_event = no_note,
 };
 } // namespace
 
