@@ -41,6 +41,9 @@ void machine_input_idle();
 // The headless driver's hook for input poll points; returns true when it handled the idle.
 using InputHook = bool (*)();
 void machine_set_input_hook(InputHook hook);
+// Set by the console while it holds an extended key's scan code that ReadKey has yet to
+// return: the key is not wholly read, so a poll point runs no script line meanwhile.
+void machine_set_key_unfinished(bool unfinished);
 // The headless driver's hook for busy poll points (machine_busy_poll): it may run a script
 // line or end a wait whose time has passed, but never moves machine time.
 using BusyHook = void (*)();
@@ -106,8 +109,6 @@ void machine_set_closer(PlatformCloser close);
 
 // --- console (console.cpp, console_keys.cpp) ------------------------------------------------
 void console_keys_reset();
-// An extended key's scan code that ReadKey has yet to return (the key is not wholly read).
-bool console_key_pending();
 void console_reset();
 // Whether a display shows text memory: the console writes there while one is open, to standard
 // output otherwise (display_is_open reads it back).
