@@ -2,6 +2,7 @@
 // when the platform was never started (tests). Closing it sends console output back to
 // standard output.
 #include "platform/machine_internal.h"
+#include "platform/midi/midi_internal.h"
 #include "platform/platform.h"
 
 #include "platform/psf_font.h"
@@ -82,6 +83,7 @@ void display_refresh() {
 }
 
 void platform_close() {
+    midi_close(); // first: its thread wakes the window's wait
     display_close();
     chip_trace_end();
     headless_close();

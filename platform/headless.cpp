@@ -8,6 +8,7 @@
 #include "platform/headless_script.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
+#include "platform/midi/midi_queue.h"
 #include "platform/platform.h"
 #include "platform/regular_file.h"
 #include "platform/screen_dump.h"
@@ -76,6 +77,12 @@ void run_line(const ScriptLine &line) {
             std::fprintf(stderr, "wav: sound output not available\n");
     } else if (c == "hold") {
         hold_for_signal();
+    } else if (c == "midi") {
+        // One message, as the MIDI thread would queue it; it is parsed before the program
+        // goes on.
+        std::vector<uint8_t> bytes;
+        script_parse_midi(arg, bytes);
+        midi_queue_push(bytes.data(), bytes.size());
     } else {
         auto it = g_commands.find(c);
         if (it == g_commands.end()) script_error(line, "unknown command \"" + c + "\"");

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
+#include "platform/midi/midi_internal.h"
 #include "platform/vga.h"
 
 #include <cstdio>
@@ -30,6 +31,11 @@ void call_with_interrupts_off(int vector) {
     g_interrupts_on = false;
     call_intvec(vector);
     g_interrupts_on = true; // the return from the interrupt restores the flag
+}
+
+// MIDI bytes that arrived become events for the program (true when new ones came).
+bool midi_arrived() {
+    return midi_input_poll(g_ticks, machine_time_ns());
 }
 
 void pump_events_if_due() {
@@ -140,13 +146,14 @@ void machine_poll() {
 }
 
 namespace {
-// Waits for the next interrupt: a pending one, else the next tick (or, live, a window event).
+// Waits for the next interrupt: a pending one, else the next tick (or, live, a window event or
+// MIDI arriving, which the program takes as it takes a key).
 void wait_for_interrupt() {
     for (;;) {
         // A wait that just ended has looked at the window's events itself: a timer tick that
         // woke it needs no second look.
         pump_events_if_due();
-        if (machine_deliver()) return;
+        if (machine_deliver() || midi_arrived()) return;
         int64_t due = pit_next_due_ns();
         if (machine_virtual_clock()) {
             clock_advance_to(due);
@@ -163,18 +170,21 @@ void wait_for_interrupt() {
         }
         // A window event that was no key (or the cursor's blink) woke us: wait on, unless
         // nothing can ever arrive.
-        if (machine_deliver() || !g_interrupts_on) return;
+        if (machine_deliver() || midi_arrived() || !g_interrupts_on) return;
     }
 }
 } // namespace
 
 void machine_input_idle() {
-    // The script moves on only once the program has taken every key it was given, so a line
-    // always sees the effect of the lines before it (a program waiting for a timer tick with a
-    // key in the buffer just gets its tick).
-    bool input_pending = !keyboard_queue_empty() || bios_key_waiting();
+    // The script moves on only once the program has taken every key and MIDI event it was
+    // given, so a line always sees the effect of the lines before it (a program waiting for a
+    // timer tick with a key in the buffer just gets its tick; MIDI events that no screen takes
+    // are dropped after two ticks).
+    if (midi_input_idle(g_ticks, machine_time_ns())) return;
+    bool input_pending = !keyboard_queue_empty() || bios_key_waiting() || midi_events_waiting();
     if (!input_pending && g_input_hook && g_input_hook()) {
         machine_deliver();
+        midi_arrived();
         return;
     }
     if (!g_input_hook && machine_virtual_clock() &&

@@ -14,11 +14,16 @@ struct PlatformOptions {
     int64_t heap = 0;       // heap budget; 0 = VEMO_HEAP or the default
     int audio_rate = 48000;
     int audio_frames = 256; // a note key then sounds within 20 ms (tools/latency_probe)
+    // MIDI input (live only): "" connects every keyboard present, "none" opens no port, "list"
+    // prints the sources and exits, anything else is part of the names of the sources to
+    // connect. Default VEMO_MIDI.
+    std::string midi;
+    bool midi_given = false; // --midi was on the command line (VEMO_MIDI is not looked at)
 };
 
 // Takes the platform's own options out of argv (--headless, --script FILE, --title,
 // --scale N, --font PATH, --chip none|emulated, --heap BYTES, --audio-rate HZ,
-// --audio-frames N) and returns the program's arguments (argv[0] excluded).
+// --audio-frames N, --midi PORT|none|list) and returns the program's arguments (argv[0] excluded).
 // On a malformed option, prints a message and sets `ok` false.
 std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOptions &options,
                                              bool &ok);

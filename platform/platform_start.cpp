@@ -2,6 +2,7 @@
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
+#include "platform/midi/midi_internal.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -45,6 +46,11 @@ std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOpti
             options.title = true;
         } else if (!std::strcmp(a, "--script")) {
             if (const char *v = value_of(i, a)) options.script = v;
+        } else if (!std::strcmp(a, "--midi")) {
+            if (const char *v = value_of(i, a)) {
+                options.midi = v;
+                options.midi_given = true;
+            }
         } else if (!std::strcmp(a, "--font")) {
             if (const char *v = value_of(i, a)) options.font = v;
         } else if (!std::strcmp(a, "--chip")) {
@@ -101,10 +107,17 @@ void machine_reset(bool virtual_clock) {
     video_bios_reset();
     console_reset();
     chip_reset(g_options.chip_none);
+    midi_input_reset();
 }
 
 bool platform_start(const PlatformOptions &options) {
     g_options = options;
+    if (!g_options.midi_given)
+        if (const char *midi = std::getenv("VEMO_MIDI")) g_options.midi = midi;
+    if (g_options.midi == "list") {
+        midi_print_sources(stdout);
+        std::exit(0);
+    }
     if (const char *chip = std::getenv("VEMO_CHIP")) {
         if (!std::strcmp(chip, "none"))
             g_options.chip_none = true;
@@ -131,5 +144,7 @@ bool platform_start(const PlatformOptions &options) {
     std::atexit(platform_close); // a program that returns from main closes the platform too
     if (!platform_start_devices(g_options)) return false;
     sound_start(g_options);
+    // Headless runs take MIDI from the script's `midi` lines only, on the virtual clock.
+    if (!g_options.headless) midi_open(g_options.midi);
     return true;
 }
