@@ -54,7 +54,6 @@ namespace jack {
 jack_client_t *g_client = nullptr; // the portless client that lists and connects
 std::atomic<bool> g_ports_changed{false};
 std::atomic<bool> g_server_gone{false};
-bool g_dead = false; // the server stopped: its clients are not closed (no one would answer)
 
 void quiet(const char *) {}
 
@@ -121,7 +120,7 @@ bool connect(const Source &from, const std::string &to) {
 }
 
 void close() {
-    if (g_client && !g_dead) jack_client_close(g_client);
+    if (g_client) jack_client_close(g_client);
     g_client = nullptr;
 }
 } // namespace jack
@@ -352,6 +351,8 @@ bool open_api(Api api) {
 
 void midi_open(const std::string &setting) {
     if (setting == "none" || g_api != Api::none) return;
+    jack::g_server_gone = false;
+    jack::g_ports_changed = false;
     g_setting = setting;
     Api api = Api::none;
     if (alsa::connect_sequencer())
@@ -376,10 +377,7 @@ void midi_ports_poll(int64_t now) {
     if (g_api == Api::jack) {
         if (jack::g_server_gone.exchange(false)) {
             midi_notice("MIDI: the JACK server stopped: no MIDI input");
-            // Its clients went with it: they are left as they are (closing them would wait for a
-            // server that is no longer there).
-            jack::g_dead = true;
-            (void)g_in.release();
+            // Its clients went with it; closing them returns at once.
             midi_close();
             return;
         }
