@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/effect_numbers.h"
+#include "engine/instrument_record.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
 #include "platform/console.h"
@@ -17,8 +18,9 @@
 namespace vemo {
 
 namespace {
-constexpr size_t kRecordAndName = 31; // 15 record bytes, 16 name bytes
-constexpr size_t kOldLayout = 27;     // 11 record bytes, 16 name bytes
+constexpr size_t kNameBytes = 16;
+constexpr size_t kRecordAndName = ins_record::size + kNameBytes;       // 31
+constexpr size_t kOldLayout = ins_record::register_bytes + kNameBytes; // 27: no arpeggio bytes
 // The largest file that can matter: a full block of 255 positions.
 constexpr size_t kLargestFile = 32 + 2 * 255;
 
@@ -75,7 +77,7 @@ void message(const char *text) {
 
 std::vector<uint8_t> instrument_file_image() {
     std::vector<uint8_t> image(work_instrument, work_instrument + inssize);
-    int s = work_instrument[11];
+    int s = ins_record::arpeggio_start(work_instrument);
     int reloc = 0, lsize = 0;
     if (s != 0) {
         bool touched[256] = {};
@@ -86,7 +88,8 @@ std::vector<uint8_t> instrument_file_image() {
         for (int p = 1; p <= 255 && reloc == 0; ++p)
             if (touched[p]) reloc = p;
         lsize = hi - reloc + 1;
-        image[11] = static_cast<uint8_t>(s > reloc ? s - reloc + 1 : 1);
+        image[ins_record::arpeggio_start_byte] =
+            static_cast<uint8_t>(s > reloc ? s - reloc + 1 : 1);
     }
     uint8_t name[16];
     name_bytes(name);
@@ -106,7 +109,7 @@ std::vector<uint8_t> instrument_file_image() {
 
 bool instrument_image_whole(const uint8_t *data, size_t size) {
     if (data == nullptr || size < kOldLayout) return false;
-    if (size < kRecordAndName || data[11] == 0) return true;
+    if (size < kRecordAndName || ins_record::arpeggio_start(data) == 0) return true;
     return size >= kRecordAndName + 1 &&
            size >= kRecordAndName + 1 + 2 * size_t(data[kRecordAndName]);
 }
@@ -115,15 +118,17 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
     // A file that does not hold everything it promises changes nothing: the instrument keeps
     // its record, its name and its list.
     if (!instrument_image_whole(data, size)) return false;
-    std::memset(work_instrument + 11, 0, 4);
+    constexpr int kRegisters = ins_record::register_bytes;
+    std::memset(work_instrument + kRegisters, 0, inssize - kRegisters);
     if (size < kRecordAndName) {
-        std::memcpy(work_instrument, data, 11);
-        take_name(data + 11);
+        std::memcpy(work_instrument, data, kRegisters);
+        take_name(data + kRegisters);
         return true;
     }
     std::memcpy(work_instrument, data, inssize);
     take_name(data + inssize);
-    int start = work_instrument[11];
+    uint8_t &start_byte = work_instrument[ins_record::arpeggio_start_byte];
+    int start = start_byte;
     if (start == 0) return true;
     // Free space at the end of the table; position 255 stays free.
     int last_used = 0;
@@ -134,11 +139,11 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
     if (last_used != 0 && freesize != 0) --freesize;
     size_t lsize = data[kRecordAndName];
     if (freesize == 0 || lsize == 0) {
-        work_instrument[11] = 0; // no room for the list: the instrument plays without it
+        start_byte = 0; // no room for the list: the instrument plays without it
         return true;
     }
     size_t taken = lsize > static_cast<size_t>(freesize) ? freesize : lsize;
-    work_instrument[11] = static_cast<uint8_t>(start + relocate - 1);
+    start_byte = static_cast<uint8_t>(start + relocate - 1);
     const uint8_t *values = data + kRecordAndName + 1;
     const uint8_t *commands = values + lsize;
     for (size_t i = 0; i < taken; ++i) {
@@ -152,7 +157,7 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
 }
 
 void SaveIns() {
-    uint8_t backup = work_instrument[11];
+    uint8_t backup = ins_record::arpeggio_start(work_instrument);
     checkinsdir();
     TextColor(7);
     TextBackground(0);
@@ -170,7 +175,7 @@ void SaveIns() {
     TextBackground(0);
     GotoXY(3, 23);
     Write(std::string(kNameLength + 1, ' '));
-    work_instrument[11] = backup;
+    work_instrument[ins_record::arpeggio_start_byte] = backup;
     back_to_workdir();
 }
 

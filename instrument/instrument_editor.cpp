@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/chip_driver.h"
+#include "engine/instrument_record.h"
 #include "engine/voice_control.h"
 #include "files/instrument_file.h"
 #include "files/song_history.h"
@@ -112,7 +113,7 @@ void get_name() {
 void get_arp_start() {
     colours_field();
     GotoXY(15, 18);
-    editor_hooks.GetCard(work_instrument[11], 255);
+    editor_hooks.GetCard(work_instrument[ins_record::arpeggio_start_byte], 255);
     colours_normal();
     show_all();
     on();
@@ -121,8 +122,9 @@ void get_arp_start() {
 void get_arp_speed() {
     colours_field();
     GotoXY(39, 18);
-    editor_hooks.GetCard(work_instrument[12], 32);
-    if (work_instrument[12] == 0) work_instrument[12] = 1;
+    uint8_t &speed = work_instrument[ins_record::arpeggio_speed_byte];
+    editor_hooks.GetCard(speed, 32);
+    if (speed == 0) speed = 1;
     show_all();
     on();
 }
@@ -156,12 +158,10 @@ void my_play(uint8_t n, int ch) {
     cli();
     uint8_t i = channel_ins[Current_Chan];
     if (i > 31) i = static_cast<uint8_t>(Current_ins);
-    if (!play_mode && valid_instrument(i)) {
-        const uint8_t *r = Instrument[i];
-        ausschlag[n] = static_cast<uint8_t>(64 - ((r[9] % 64) + (r[10] % 64)) / 2);
-    }
-    channel_acurpos[Current_Chan] = work_instrument[11];
-    channel_aspeed[Current_Chan] = work_instrument[12];
+    if (!play_mode && valid_instrument(i))
+        ausschlag[n] = ins_record::analyzer_height(Instrument[i]);
+    channel_acurpos[Current_Chan] = ins_record::arpeggio_start(work_instrument);
+    channel_aspeed[Current_Chan] = ins_record::arpeggio_speed(work_instrument);
     channel_acursp[Current_Chan] = 0;
     channel_note[Current_Chan] = n;
     Play_Note(ch, n);
