@@ -14,9 +14,9 @@ struct PlatformOptions {
     int64_t heap = 0;       // heap budget; 0 = VEMO_HEAP or the default
     int audio_rate = 48000;
     int audio_frames = 256; // a note key then sounds within 20 ms (tools/latency_probe)
-    // MIDI input (live only): "" connects every keyboard present, "none" opens no port, "list"
-    // prints the sources and exits, anything else is part of the names of the sources to
-    // connect. Default VEMO_MIDI.
+    // MIDI input: "" connects every keyboard present, "none" opens no port, "list" prints the
+    // sources and exits, anything else is part of the names of the sources to connect.
+    // Default VEMO_MIDI. Headless, only a --midi option opens a port.
     std::string midi;
     bool midi_given = false; // --midi was on the command line (VEMO_MIDI is not looked at)
 };

@@ -112,7 +112,7 @@ void machine_reset(bool virtual_clock) {
 
 bool platform_start(const PlatformOptions &options) {
     g_options = options;
-    if (!g_options.midi_given)
+    if (!g_options.midi_given && !g_options.headless)
         if (const char *midi = std::getenv("VEMO_MIDI")) g_options.midi = midi;
     if (g_options.midi == "list") {
         midi_print_sources(stdout);
@@ -144,7 +144,8 @@ bool platform_start(const PlatformOptions &options) {
     std::atexit(platform_close); // a program that returns from main closes the platform too
     if (!platform_start_devices(g_options)) return false;
     sound_start(g_options);
-    // Headless runs take MIDI from the script's `midi` lines only, on the virtual clock.
-    if (!g_options.headless) midi_open(g_options.midi);
+    // Headless runs take MIDI from the script's `midi` lines, on the virtual clock; a port
+    // is opened only when the command line names one (VEMO_MIDI is not looked at there).
+    if (!g_options.headless || g_options.midi_given) midi_open(g_options.midi);
     return true;
 }
