@@ -7,9 +7,9 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 #include "platform/keyboard.h"
-#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {

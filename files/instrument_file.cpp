@@ -10,8 +10,8 @@
 #include "files/config_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 

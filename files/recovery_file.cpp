@@ -16,9 +16,9 @@
 #include "files/song_load.h"
 #include "files/song_view.h"
 #include "platform/console.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 #include "platform/machine.h"
-#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace vemo {
 

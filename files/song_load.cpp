@@ -14,9 +14,9 @@
 #include "files/song_file_versions.h"
 #include "files/song_history.h"
 #include "platform/console.h"
+#include "platform/files/regular_file.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
-#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {

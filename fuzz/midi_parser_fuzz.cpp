@@ -22,8 +22,7 @@ namespace {
 }
 
 bool same(const MidiEvent &a, const MidiEvent &b) {
-    return a.kind == b.kind && a.channel == b.channel && a.key == b.key &&
-           a.velocity == b.velocity;
+    return a.kind == b.kind && a.channel == b.channel && a.key == b.key && a.velocity == b.velocity;
 }
 
 bool same(const std::vector<MidiEvent> &a, const std::vector<MidiEvent> &b) {

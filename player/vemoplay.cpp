@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "platform/audio_device.h"
+#include "platform/sound/audio_device.h"
 #include "platform/version.h"
 #include "player/exit_codes.h"
 #include "player/live_playback.h"

@@ -21,11 +21,11 @@
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
-#include "platform/chip_port.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/machine/chip_port.h"
 #include "platform/platform.h"
-#include "platform/sound_out.h"
+#include "platform/sound/sound_out.h"
 #include "tests/support/editor_fixture.h"
 
 using namespace vemo;

@@ -141,7 +141,9 @@ TEST_F(MidiServer, ASysExOfAnyLengthPassesAndTheNotesAroundItArrive) {
     ASSERT_TRUE(keys.start("jack", "keys", g_dir));
     midi_open("keys");
     ASSERT_TRUE(keys.send("90 3C 64"));
-    ASSERT_TRUE(keys.send("sysex 20000"));
+    // (RtMidi's JACK output holds 16 KB at a time: a longer one the sender itself could not
+    // send whole. The parser's own tests take a megabyte.)
+    ASSERT_TRUE(keys.send("sysex 4000"));
     ASSERT_TRUE(keys.send("90 3E 64"));
     std::vector<MidiEvent> got = events(2);
     ASSERT_EQ(got.size(), 2u);
