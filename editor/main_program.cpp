@@ -230,6 +230,7 @@ int vemo_main(int argc, char **argv) {
         return 1;
     }
     // The song file is named from the directory the tracker was started in.
+    const std::string song_as_named = command_line.song;
     if (!command_line.song.empty()) {
         std::error_code ec;
         std::filesystem::path song = std::filesystem::absolute(command_line.song, ec);
@@ -309,7 +310,7 @@ int vemo_main(int argc, char **argv) {
     color(17, 1);
 
     offer_recovery();
-    if (!command_line.song.empty() && Load_Song_Named(command_line.song)) {
+    if (!command_line.song.empty() && Load_Song_Named(command_line.song, song_as_named)) {
         Order = 0;
         show_order();
         position_cursor();

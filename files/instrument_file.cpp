@@ -164,7 +164,7 @@ void SaveIns() {
     GotoXY(3, 23);
     std::string name;
     constexpr uint16_t kNameLength = 40;
-    if (editor_hooks.myread(name, kNameLength, 1, 255) && !name.empty()) {
+    if (editor_hooks.myread(name, kNameLength, kFileNameFirst, 255) && !name.empty()) {
         std::vector<uint8_t> image = instrument_file_image();
         // Replaced the safe way: a failed write keeps the old file.
         if (!replace_file(name, image.data(), image.size())) message("I/O Error! - press a key.");
