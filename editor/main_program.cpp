@@ -10,6 +10,7 @@
 #include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_screen.h"
+#include "editor/note_entry.h"
 #include "editor/pattern_editing.h"
 #include "editor/undo_keys.h"
 #include "engine/chip_driver.h"
@@ -128,10 +129,22 @@ void held_tempo_keys() {
     }
 }
 
+// A note event from another source than the keyboard, taken as a key of the main loop is.
+int main_loop_note(const NoteEvent &e) {
+    if (e.on) {
+        end_tempo_step();
+        end_undo_message();
+    }
+    const int voice = main_screen_note(e);
+    song_changes_check();
+    return voice;
+}
+
 void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
+        take_note_events(main_loop_note);
         if (!KeyPressed()) continue;
         end_tempo_step();
         end_undo_message();

@@ -9,6 +9,7 @@
 
 #include "engine/chip_driver.h"
 #include "engine/instrument_record.h"
+#include "engine/note_input.h"
 #include "engine/voice_control.h"
 #include "files/instrument_file.h"
 #include "files/song_history.h"
@@ -49,6 +50,17 @@ void go_to(int p) {
 // While notes are sounding in the editor, the song's instrument follows every change.
 void store_if_playing() {
     if (play_mode) std::memcpy(Instrument[Current_ins], work_instrument, inssize);
+}
+
+// The working record rebuilt and loaded into `voice`; every voice reloads its instrument
+// before its next keyboard note.
+void define_voice(int voice) {
+    Mute_voice(voice);
+    zusammenbauen(work_instrument);
+    Init_Instrument(work_instrument, voice, static_cast<uint8_t>(Current_ins));
+    for (uint8_t &i : channel_ins) i = 32;
+    colours_normal();
+    clear_message();
 }
 
 int digits_of(uint8_t m) {
@@ -156,27 +168,30 @@ void my_play(uint8_t n, int ch) {
     if (n < 1 || n > 96) return;
     bool was_on = interrupts_enabled();
     cli();
-    uint8_t i = channel_ins[Current_Chan];
+    uint8_t i = channel_ins[ch];
     if (i > 31) i = static_cast<uint8_t>(Current_ins);
     if (!play_mode && valid_instrument(i))
         ausschlag[n] = ins_record::analyzer_height(Instrument[i]);
-    channel_acurpos[Current_Chan] = ins_record::arpeggio_start(work_instrument);
-    channel_aspeed[Current_Chan] = ins_record::arpeggio_speed(work_instrument);
-    channel_acursp[Current_Chan] = 0;
-    channel_note[Current_Chan] = n;
+    channel_acurpos[ch] = ins_record::arpeggio_start(work_instrument);
+    channel_aspeed[ch] = ins_record::arpeggio_speed(work_instrument);
+    channel_acursp[ch] = 0;
+    channel_note[ch] = n;
     Play_Note(ch, n);
     if (was_on) sti();
 }
 
+// The note keys: the note of the key's position (0 for no note key, which only clears the
+// note name).
 void note_key(char c) {
-    note = static_cast<uint8_t>(editor_hooks.translate_char(c));
-    if (note != 0) {
-        New_definition();
-        my_play(note, Current_Chan);
-        play_mode = true;
-    }
-    colours_normal();
-    write_at(3, 23, StringTab[note < 97 ? note : 0].data());
+    audition_note(static_cast<uint8_t>(editor_hooks.translate_char(c)), Current_Chan, kNoLevel);
+}
+
+// A note event while the editor waits for a key: a note-on auditions on the cursor's voice.
+int audition_event(const NoteEvent &e) {
+    if (!e.on) return kNoVoice;
+    audition_note(e.note, Current_Chan, e.level);
+    editor_hooks.cursor_off();
+    return Current_Chan;
 }
 
 void switch_instrument(int step) {
@@ -393,7 +408,7 @@ bool extended_key(uint8_t scan) {
         on();
         break;
     case bios_key::f10:
-        Release_note(Current_Chan);
+        release_note_on(Current_Chan, kAnyNote);
         break;
     case bios_key::shift_f1:
         if (keyboard_shift < 84) keyboard_shift += 12;
@@ -423,12 +438,19 @@ bool extended_key(uint8_t scan) {
 } // namespace
 
 void New_definition() {
-    Mute_voice(Current_Chan);
-    zusammenbauen(work_instrument);
-    Init_Instrument(work_instrument, Current_Chan, static_cast<uint8_t>(Current_ins));
-    for (uint8_t &i : channel_ins) i = 32;
+    define_voice(Current_Chan);
+}
+
+void audition_note(uint8_t n, int voice, int level) {
+    note = n;
+    if (n >= 1 && n <= 96 && voice >= 0 && voice < 9) {
+        define_voice(voice);
+        set_note_level(voice, level);
+        my_play(n, voice);
+        play_mode = true;
+    }
     colours_normal();
-    clear_message();
+    write_at(3, 23, StringTab[n < 97 ? n : 0].data());
 }
 
 void new_instrument() {
@@ -515,9 +537,16 @@ void define_instrument() {
     using namespace instrument_editor;
     open_editor();
     for (;;) {
-        char c = editor_hooks.ReadKey2();
-        bool extended = c == 0;
-        if (extended) c = editor_hooks.ReadKey2();
+        char c;
+        bool extended;
+        {
+            // While the editor waits for its own keys (not in the dialogs it opens), note
+            // events from another source audition the working instrument.
+            NoteFocus audition(audition_event);
+            c = editor_hooks.ReadKey2();
+            extended = c == 0;
+            if (extended) c = editor_hooks.ReadKey2();
+        }
         if (handle_key(c, extended)) break;
     }
     close_editor();

@@ -21,6 +21,11 @@ void close_editor();
 
 // After every change: the working record rebuilt and loaded into the cursor channel's voice.
 void New_definition();
+// The audition, the instrument editor's note entry point (the note keys and note events from
+// another source): `note` (1..96) sounds the working instrument on `voice`, loaded there
+// afresh, at `level` (0..63, kNoLevel: its own levels), its arpeggio list stepped by the
+// timer hook; the note's name is shown (blanks for no note, 0).
+void audition_note(uint8_t note, int voice, int level);
 // The record of Current_ins becomes the working record and is shown.
 void new_instrument();
 } // namespace instrument_editor
