@@ -21,6 +21,20 @@ namespace vemo {
 namespace {
 constexpr uint8_t kScanS = 0x1F; // Alt-S
 constexpr uint8_t kScanL = 0x26; // Alt-L
+bool g_play_again = false;       // play_from_start_after_stop
+
+bool take_play_again() {
+    const bool again = g_play_again;
+    g_play_again = false;
+    return again;
+}
+
+// After a playback other than Ctrl-P's: Ctrl-P, as the key table runs it, when asked for.
+void play_again_if_asked() {
+    if (!take_play_again()) return;
+    ch = 'P' & 0x1F;
+    dispatch_char_key();
+}
 
 void after_play() {
     std::memset(channel_barsd, 0, sizeof channel_barsd);
@@ -67,6 +81,7 @@ void key_play_pattern() {
     // into the work copy; the editor goes on with its own.
     load_work_pattern();
     after_play();
+    play_again_if_asked();
 }
 
 namespace {
@@ -83,6 +98,7 @@ void play_song_from(uint16_t first_row) {
     init_outs();
     play_song(first_row);
     after_play();
+    play_again_if_asked();
 }
 } // namespace
 
@@ -95,15 +111,21 @@ void key_play_song_from_cursor() {
 }
 
 void key_play_song() {
-    song_changes_check(); // what the user changed before playing counts
-    init_ausschlag();
-    Order = 0;
-    trace = false;
-    play_mode = false;
-    init_max();
-    init_outs();
-    play_song();
-    after_play();
+    do {
+        song_changes_check(); // what the user changed before playing counts
+        init_ausschlag();
+        Order = 0;
+        trace = false;
+        play_mode = false;
+        init_max();
+        init_outs();
+        play_song();
+        after_play();
+    } while (take_play_again());
+}
+
+void play_from_start_after_stop() {
+    g_play_again = true;
 }
 
 } // namespace vemo

@@ -70,6 +70,10 @@ void redo_key() {
     step(true);
 }
 
+void show_note_until_key(const char *text) {
+    message(text, false);
+}
+
 void end_undo_message() {
     if (!g_message) return;
     g_message = false;

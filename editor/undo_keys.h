@@ -11,5 +11,8 @@ void undo_key();
 void redo_key();
 // Called at every key of the main loop: the message of an undo or a redo goes.
 void end_undo_message();
+// Another note on the message row that stays until the next key, as that message does (MIDI
+// velocity turned on or off, the MIDI input's notices).
+void show_note_until_key(const char *text);
 
 } // namespace vemo

@@ -12,9 +12,10 @@ bool not_held(uint8_t) {
 int no_note(const NoteEvent &) {
     return kNoVoice;
 }
+void no_text(const char *) {}
 constexpr PlaybackHooks kNoHooks = {no_page,    nothing,  nothing, nothing, nothing,
                                     nothing,    nothing,  nothing, nothing, nothing,
-                                    no_channel, not_held, no_note};
+                                    no_channel, not_held, no_note, no_text};
 } // namespace
 
 PlaybackHooks playback_hooks = kNoHooks;

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/midi/midi_input.h"
+#include "platform/midi.h"
 #include "platform/midi/midi_internal.h"
 #include "platform/midi/midi_parser.h"
 #include "platform/midi/midi_queue.h"

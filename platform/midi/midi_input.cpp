@@ -1,6 +1,6 @@
 // The main thread's side of the MIDI input: the bytes of the queue through the parser into
 // events, which wait for the program's loops to take them.
-#include "platform/midi/midi_input.h"
+#include "platform/midi.h"
 
 #include "platform/midi/midi_internal.h"
 #include "platform/midi/midi_parser.h"

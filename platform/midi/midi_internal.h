@@ -1,5 +1,5 @@
 #pragma once
-// What the rest of the platform calls of the MIDI input (the program uses midi_input.h). The
+// What the rest of the platform calls of the MIDI input (the program uses platform/midi.h). The
 // MIDI room stands on its own below the machine: the machine's clock comes in as arguments
 // (`tick`, the timer ticks delivered so far; `now_ns`, machine time).
 #include <cstdint>

@@ -3,7 +3,7 @@
 // pieces: running status, note-on with velocity 0 as note-off, system exclusive messages of any
 // length (skipped), real-time bytes anywhere (even inside another message). Only what a keyboard
 // plays into a tracker comes out; everything else is skipped.
-#include "platform/midi/midi_event.h"
+#include "platform/midi.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The MIDI input between the threads: the byte queue that RtMidi's thread fills and the main
 // thread empties (ThreadSanitizer runs these: scripts/tsan.sh), and the events that wait for
 // the program's loops.
-#include "platform/midi/midi_input.h"
+#include "platform/midi.h"
 #include "platform/midi/midi_internal.h"
 #include "platform/midi/midi_queue.h"
 

@@ -2,7 +2,7 @@
 // name, private /dev/shm as root), the test's sender program as the keyboard, the platform's
 // port opened in this process. Connections, what arrives, sources that go and come back, the
 // server stopping, and `vemo --midi list`.
-#include "platform/midi/midi_input.h"
+#include "platform/midi.h"
 #include "platform/midi/midi_internal.h"
 #include "tests/platform/midi/jack_server.h"
 

@@ -5,7 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
-#include "platform/midi/midi_input.h"
+#include "platform/midi.h"
 #include "platform/platform.h"
 #include "platform/vga.h"
 #include "platform/window/window.h"
