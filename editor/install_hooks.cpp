@@ -5,10 +5,10 @@
 #include "editor/main_screen.h"
 #include "editor/note_entry.h"
 #include "editor/pattern_editing.h"
-#include "editor/undo_keys.h"
 #include "engine/playback_hooks.h"
 #include "engine/song_model.h"
 #include "screen/editor_hooks.h"
+#include "screen/message_row.h"
 
 namespace vemo {
 
@@ -16,13 +16,17 @@ namespace {
 bool key_held(uint8_t scan) {
     return scan < 128 && key_condition_table[scan] == 1;
 }
+
+// Alt+V while playing: its note on the message row.
+void show_note(const char *text) {
+    message_row_show(text, false);
+}
 } // namespace
 
 void install_editor_hooks() {
-    playback_hooks = {show_page,        show_bpm,           position_cursor, show_order,
-                      show_pattern_num, show_ins_num,       show_time,       do_ausschlag,
-                      do_bars,          pattern_down,       Toggle_Channel,  key_held,
-                      playing_note,     show_note_until_key};
+    playback_hooks = {show_page,      show_bpm,  position_cursor, show_order, show_pattern_num,
+                      show_ins_num,   show_time, do_ausschlag,    do_bars,    pattern_down,
+                      Toggle_Channel, key_held,  playing_note,    show_note};
     editor_hooks = {ReadKey2,   cursor_off, translate_char, GetCard,   GetCardsofttouch, myread,
                     myread3,    show_top,   show_page,      clearline, position_cursor,  show_bpm,
                     show_order, show_shift, hilite,         lolite};

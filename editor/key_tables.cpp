@@ -34,6 +34,7 @@
 #include "platform/heap.h"
 #include "platform/scan_codes.h"
 #include "screen/help_pages.h"
+#include "screen/message_row.h"
 
 namespace vemo {
 
@@ -227,7 +228,7 @@ void export_song() {
 
 void midi_velocity_key() {
     tempo_down_while_f11();
-    show_note_until_key(toggle_midi_velocity());
+    message_row_show(toggle_midi_velocity(), false);
 }
 
 void song_length() {

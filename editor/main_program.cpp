@@ -18,6 +18,7 @@
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
+#include "files/installed_data.h"
 #include "files/pattern_store.h"
 #include "files/recovery_file.h"
 #include "files/song_changes.h"
@@ -31,8 +32,10 @@
 #include "platform/midi.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
+#include "platform/sound/audio_device.h"
 #include "platform/version.h"
 #include "platform/vga.h"
+#include "screen/message_row.h"
 #include "screen/text_mode.h"
 #include "screen/title_page.h"
 
@@ -135,17 +138,17 @@ void held_tempo_keys() {
 int main_loop_note(const NoteEvent &e) {
     if (e.on) {
         end_tempo_step();
-        end_undo_message();
+        message_row_end();
     }
     const int voice = main_screen_note(e);
     song_changes_check();
     return voice;
 }
 
-// What the MIDI input has to say (no server, a keyboard gone): once on the message row, as
-// well as on standard error, for a start from the desktop has no terminal.
+// What the MIDI input has to say (no server, a keyboard gone): once as a notice, as well as
+// on standard error, for a start from the desktop has no terminal.
 void midi_notices() {
-    for (std::string text; midi_take_notice(text);) show_note_until_key(text.c_str());
+    for (std::string text; midi_take_notice(text);) notice_post(text);
 }
 
 void main_loop() {
@@ -154,9 +157,12 @@ void main_loop() {
         autosave_poll();
         midi_notices();
         take_note_events(main_loop_note);
-        if (!KeyPressed()) continue;
+        if (!KeyPressed()) {
+            notice_show_next();
+            continue;
+        }
         end_tempo_step();
-        end_undo_message();
+        message_row_end();
         if (edit && key_condition_table[scan_code::del] == 1) {
             const bool whole_cell = key_condition_table[scan_code::right_shift] == 0;
             history_begin(whole_cell ? "delete" : "delete column", HistoryScope::main);
@@ -178,6 +184,11 @@ void main_loop() {
     }
 }
 } // namespace
+
+void post_startup_notices() {
+    const std::string &audio = audio_device_missing();
+    if (!audio.empty()) notice_post("No audio device, playing silently: " + audio);
+}
 
 void key_pause() {
     int n = Current_BPM / 20;
@@ -276,6 +287,7 @@ int vemo_main(int argc, char **argv) {
 
     workdir = dos_getcwd();
     readconfig();
+    starterdir = starter_instrument_dir();
     if (!display_open()) return 1;
     platform_set_close_key(scan_code::q, true);
     show_title();
@@ -333,6 +345,7 @@ int vemo_main(int argc, char **argv) {
     debug = false;
     color(17, 1);
 
+    post_startup_notices();
     offer_recovery();
     if (!command_line.song.empty() && Load_Song_Named(command_line.song, song_as_named)) {
         Order = 0;

@@ -158,7 +158,7 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
 
 void SaveIns() {
     uint8_t backup = ins_record::arpeggio_start(work_instrument);
-    checkinsdir();
+    checkinsdir_to_save();
     TextColor(7);
     TextBackground(0);
     GotoXY(3, 23);
@@ -180,7 +180,7 @@ void SaveIns() {
 }
 
 bool LoadIns() {
-    checkinsdir();
+    checkinsdir_to_load();
     std::string filena;
     if (!FileRequest("*.ins", filena, true)) {
         back_to_workdir();

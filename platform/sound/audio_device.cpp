@@ -20,6 +20,7 @@ struct AudioDevice {
     std::vector<int16_t> mono;
     bool subsystem = false;      // we initialised SDL's audio subsystem
     bool told_no_device = false; // the "no audio device" message was printed
+    std::string missing;         // why the last open found no device; "" after a good one
     std::atomic<uint64_t> underruns{0};
     uint64_t reported = 0;      // underruns already shown on stderr (main thread)
     uint64_t last_report = 0;   // SDL performance counter at the last message (main thread)
@@ -63,6 +64,7 @@ void SDLCALL callback(void *, Uint8 *stream, int len) {
 }
 
 bool no_device(const char *why) {
+    dev.missing = why;
     if (!dev.told_no_device)
         std::fprintf(stderr, "%s: no audio device (%s); playing silently\n", dev.program.c_str(),
                      why);
@@ -122,7 +124,12 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
     dev.reported = 0;
     dev.callbacks = 0;
     dev.held = 0;
+    dev.missing.clear();
     return true;
+}
+
+const std::string &audio_device_missing() {
+    return dev.missing;
 }
 
 void audio_device_start() {

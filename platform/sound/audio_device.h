@@ -6,6 +6,7 @@
 // audio server, as in CI), audio_device_open says so once on standard error and returns false;
 // the program goes on without sound.
 #include <cstdint>
+#include <string>
 
 // Fills `frames` mono samples at the device rate. Runs on the audio thread.
 using AudioPullFn = void (*)(void *ctx, int16_t *out, int frames);
@@ -22,6 +23,9 @@ struct AudioDeviceSpec {
 // first time) when no device can be had or the settings are out of range (rate 8000..192000,
 // frames 64..8192, channels 1..2).
 bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx);
+// Why the last audio_device_open found no device (the reason its message named), so that a
+// program without a terminal can show it too; "" when the last open succeeded or none was tried.
+const std::string &audio_device_missing();
 // Starts the callbacks.
 void audio_device_start();
 // Stops and closes the device (nothing if none is open); reports underruns on stderr.
