@@ -34,6 +34,21 @@ TEST(KeyLatency, NoteKeySoundsWithin20msAtTheDefaultBuffer) {
     }
 }
 
+TEST(KeyLatency, AMidiNoteSoundsNoLaterThanTheSameNoteFromTheKeyboard) {
+    for (bool edit : {true, false}) {
+        KeyLatencySetup s = at_default(edit);
+        KeyLatencyFigures key = measure_key_latency(s);
+        s.midi = true;
+        KeyLatencyFigures midi = measure_key_latency(s);
+        std::string what = edit ? "note entry" : "jam mode";
+        EXPECT_EQ(midi.heard, midi.presses) << what;
+        EXPECT_EQ(midi.not_silent_before, 0) << what;
+        EXPECT_LE(midi.worst_ms, key.worst_ms) << what;
+        EXPECT_LE(midi.mean_ms, key.mean_ms) << what;
+        EXPECT_LT(midi.write_worst_ms, 1.0) << what;
+    }
+}
+
 TEST(KeyLatency, FollowsTheBufferAndTheDeviceHolding) {
     // Key to sound is the key-on write, the chain's delay (its latency, headroom and the
     // resampler's look-ahead), the buffer being filled and the buffers the device holds: here
