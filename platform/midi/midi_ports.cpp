@@ -74,7 +74,7 @@ void on_shutdown(void *) {
 bool connect_server() {
     silence();
     jack_status_t status;
-    g_client = jack_client_open("vemo-connect", JackNoStartServer, &status);
+    g_client = jack_client_open("connector (vemo)", JackNoStartServer, &status);
     return g_client != nullptr;
 }
 
@@ -144,7 +144,7 @@ bool connect_sequencer() {
         g_seq = nullptr;
         return false;
     }
-    snd_seq_set_client_name(g_seq, "vemo-connect");
+    snd_seq_set_client_name(g_seq, "connector (vemo)");
     return true;
 }
 
