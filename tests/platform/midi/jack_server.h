@@ -3,32 +3,15 @@
 // driver, a private server name, and, as root, a private /dev/shm where JACK keeps its registry
 // of servers), the sender program, an X server with a window manager for the tracker's window,
 // and processes started and waited for.
-#include <sys/types.h>
+#include "tests/support/child_process.h"
 
-#include <functional>
+#include <cstdio>
 #include <string>
-#include <vector>
 
 // Moves the test process into a mount namespace of its own with a fresh tmpfs on /dev/shm
 // (needs root); the servers and programs it starts share it. False, with the reason, where
 // that cannot be done: the tests then use the machine's /dev/shm.
 bool enter_private_shm(std::string &why);
-
-// Starts `args` with standard input from `in_fd` and output to `out_fd` (-1: /dev/null) and
-// standard error to `err_path`; 0 when it cannot be started.
-pid_t spawn(const std::vector<std::string> &args, int in_fd, int out_fd,
-            const std::string &err_path);
-// Waits for the process; its exit code, or 128 + the signal.
-int finish(pid_t pid);
-// SIGTERM, then waits.
-void stop(pid_t &pid);
-bool running(pid_t pid);
-// Polls `cond` every few milliseconds until it holds (true) or `seconds` passed (false): the
-// limit only says when something is broken, the tests wait on what they wait for.
-bool wait_for(const std::function<bool()> &cond, double seconds = 30);
-std::string read_text(const std::string &path);
-// The output of a shell command.
-std::string command_output(const std::string &command);
 
 struct JackServer {
     pid_t pid = 0;
