@@ -1,6 +1,7 @@
 #pragma once
 // The FM instrument editor (Alt-I); the caller redraws the main screen afterwards.
 #include <cstdint>
+#include <string>
 
 #include "engine/song_model.h"
 
@@ -28,6 +29,14 @@ void New_definition();
 void audition_note(uint8_t note, int voice, int level);
 // The record of Current_ins becomes the working record and is shown.
 void new_instrument();
+// The window, every field and the highlight drawn again.
+void redraw();
+// A message on the message line until the next key (at most 47 characters shown).
+void message(const std::string &text);
+// The audition of another record than the working one (a bank's entry): `note` sounds the
+// record `r` on `voice`, loaded there afresh, as audition_note sounds the working instrument,
+// with the list from the record's arpeggio start and speed. No note name is shown.
+void audition_record(const uint8_t *r, uint8_t note, int voice, int level);
 } // namespace instrument_editor
 
 } // namespace vemo

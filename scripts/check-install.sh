@@ -75,6 +75,12 @@ file street.wav | grep -q 'RIFF (little-endian) data, WAVE audio, Microsoft PCM,
   fail "street.wav: $(file street.wav)"
 [ "$(stat -c %s street.wav)" -gt 1000000 ] || fail "street.wav holds almost nothing"
 
+# vemobank: the installed starter instruments packed into a bank and listed back.
+[ "$("$prefix/bin/vemobank" --version)" = "vemobank $version" ] || fail "vemobank --version"
+"$prefix/bin/vemobank" pack starters.ibk "$prefix"/share/vemo/instruments/*.ins ||
+  fail "vemobank pack of the starter instruments failed"
+[ "$("$prefix/bin/vemobank" list starters.ibk | wc -l)" -eq 128 ] || fail "vemobank list starters.ibk"
+
 # The tracker headless: the song named on the command line is loaded; the instrument requester
 # opens in the installed starter instruments (no other folder holds them); the directories saved with Alt+C go to
 # ~/.config/vemo/VEMO.cfg, not into the start folder.

@@ -141,9 +141,8 @@ TEST_F(MidiServer, ASysExOfAnyLengthPassesAndTheNotesAroundItArrive) {
     ASSERT_TRUE(keys.start("jack", "keys", g_dir));
     midi_open("keys");
     ASSERT_TRUE(keys.send("90 3C 64"));
-    // (RtMidi's JACK output holds 16 KB at a time: a longer one the sender itself could not
-    // send whole. The parser's own tests take a megabyte.)
-    ASSERT_TRUE(keys.send("sysex 4000"));
+    // (The parser's own tests take a megabyte, in pieces cut anywhere.)
+    ASSERT_TRUE(keys.send("sysex 20000"));
     ASSERT_TRUE(keys.send("90 3E 64"));
     std::vector<MidiEvent> got = events(2);
     ASSERT_EQ(got.size(), 2u);
