@@ -43,6 +43,12 @@ void print_usage(std::FILE *to) {
         "                        $VEMO_HEAP, else %lld)\n"
         "  --audio-rate HZ       the audio device's rate, %lld..%lld (default %lld)\n"
         "  --audio-frames N      the audio device's buffer, %lld..%lld frames (default %lld)\n"
+        "  --midi PORT|none|list the MIDI input vemo:in connects to the sources whose name\n"
+        "                        contains PORT (default: $VEMO_MIDI, else every keyboard\n"
+        "                        present at start-up); none opens no port; list prints the\n"
+        "                        sources (API, name) and exits\n"
+        "  --midi-velocity       a MIDI keyboard's velocity sets the level of its notes\n"
+        "                        (Alt+V turns it on and off)\n"
         "  --headless            no window, no audio device, a virtual clock: the run is\n"
         "                        driven by the --script FILE (see docs/headless.md)\n"
         "  --script FILE         the script of a headless run\n"
@@ -68,6 +74,8 @@ CommandLineResult parse_command_line(const std::vector<std::string> &args, Comma
             } else if (a == "-h" || a == "--help") {
                 print_usage(stdout);
                 return CommandLineResult::exit_ok;
+            } else if (a == "--midi-velocity") {
+                out.midi_velocity = true;
             } else if (a == "--version") {
                 std::printf("vemo %s\n", kVersion);
                 return CommandLineResult::exit_ok;

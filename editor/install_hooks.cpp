@@ -8,12 +8,18 @@
 #include "engine/playback_hooks.h"
 #include "engine/song_model.h"
 #include "screen/editor_hooks.h"
+#include "screen/message_row.h"
 
 namespace vemo {
 
 namespace {
 bool key_held(uint8_t scan) {
     return scan < 128 && key_condition_table[scan] == 1;
+}
+
+// Alt+V while playing: its note on the message row.
+void show_note(const char *text) {
+    message_row_show(text, false);
 }
 } // namespace
 
@@ -33,6 +39,7 @@ void install_editor_hooks() {
         .Toggle_Channel = Toggle_Channel,
         .key_held = key_held,
         .note_event = playing_note,
+        .show_note = show_note,
     };
     editor_hooks = {
         .ReadKey2 = ReadKey2,

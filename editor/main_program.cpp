@@ -14,6 +14,7 @@
 #include "editor/pattern_editing.h"
 #include "editor/undo_keys.h"
 #include "engine/chip_driver.h"
+#include "engine/midi_notes.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
@@ -28,6 +29,7 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/midi.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
 #include "platform/sound/audio_device.h"
@@ -143,10 +145,17 @@ int main_loop_note(const NoteEvent &e) {
     return voice;
 }
 
+// What the MIDI input has to say (no server, a keyboard gone): once as a notice, as well as
+// on standard error, for a start from the desktop has no terminal.
+void midi_notices() {
+    for (std::string text; midi_take_notice(text);) notice_post(text);
+}
+
 void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
+        midi_notices();
         take_note_events(main_loop_note);
         if (!KeyPressed()) {
             notice_show_next();
@@ -320,6 +329,8 @@ int vemo_main(int argc, char **argv) {
         if (!ec) command_line.song = song.string();
     }
     install_editor_hooks();
+    midi_velocity = command_line.midi_velocity;
+    install_midi_notes();
     register_song_load_command();
     if (!platform_start(options)) return 1;
 

@@ -21,6 +21,20 @@ namespace vemo {
 namespace {
 constexpr uint8_t kScanS = 0x1F; // Alt-S
 constexpr uint8_t kScanL = 0x26; // Alt-L
+bool g_play_again = false;       // play_from_start_after_stop
+
+bool take_play_again() {
+    const bool again = g_play_again;
+    g_play_again = false;
+    return again;
+}
+
+// After a playback other than Ctrl-P's: Ctrl-P, as the key table runs it, when asked for.
+void play_again_if_asked() {
+    if (!take_play_again()) return;
+    ch = 'P' & 0x1F;
+    dispatch_char_key();
+}
 
 void after_play() {
     std::memset(channel_barsd, 0, sizeof channel_barsd);
@@ -64,19 +78,28 @@ void song_from_beginning(uint16_t) {
 
 void key_play_pattern() {
     play_with({}, pattern_loop, 0);
+    play_again_if_asked();
 }
 
 void key_play_song_here() {
     play_with({}, play_song, 0);
+    play_again_if_asked();
 }
 
 void key_play_song_from_cursor() {
     play_with({}, play_song, Current_line);
+    play_again_if_asked();
 }
 
 // From the beginning, on the chip and the voices as they are.
 void key_play_song() {
-    play_with({.reset_chip = false}, song_from_beginning, 0);
+    do {
+        play_with({.reset_chip = false}, song_from_beginning, 0);
+    } while (take_play_again());
+}
+
+void play_from_start_after_stop() {
+    g_play_again = true;
 }
 
 } // namespace vemo

@@ -4,6 +4,7 @@
 #include "engine/playback.h"
 
 #include "engine/chip_driver.h"
+#include "engine/midi_notes.h"
 #include "engine/note_input.h"
 #include "engine/playback_hooks.h"
 #include "engine/replay.h"
@@ -17,7 +18,8 @@ namespace vemo {
 uint16_t playback_stop_key;
 
 namespace {
-int g_playing = 0; // nesting depth of the play loops
+int g_playing = 0;             // nesting depth of the play loops
+bool g_stop_requested = false; // a note event asked playback to stop (MIDI Stop, Start)
 
 struct Playing {
     Playing() { ++g_playing; }
@@ -37,12 +39,18 @@ bool key_waiting() {
 // events from another source are played first; they never stop playback.
 bool do_keys() {
     take_note_events(playback_hooks.note_event);
+    if (g_stop_requested) {
+        g_stop_requested = false;
+        return true;
+    }
     if (!key_waiting()) return false;
     char c = ReadKey();
     if (c == 0) {
         uint8_t code = static_cast<uint8_t>(ReadKey());
         if (code >= bios_key::alt_1 && code <= bios_key::alt_9) {
             playback_hooks.Toggle_Channel(code - bios_key::alt_1);
+        } else if (code == bios_key::alt_v) { // a key of our own: MIDI velocity
+            playback_hooks.show_note(toggle_midi_velocity());
         } else if (code == bios_key::ctrl_pgup) { // the previous position
             if (Order > 0 && Order - 1 < song_length() &&
                 pattern_allocated(PatternList[Order - 1])) {
@@ -119,9 +127,16 @@ bool playback_active() {
     return g_playing > 0;
 }
 
+void playback_request_stop() {
+    if (g_playing > 0) g_stop_requested = true;
+}
+
 bool play_pattern(int p) {
     Playing playing;
-    if (g_playing == 1) playback_stop_key = 0;
+    if (g_playing == 1) {
+        playback_stop_key = 0;
+        g_stop_requested = false;
+    }
     begin_pattern(p);
     playback_hooks.show_page(l);
     bool leave = false;

@@ -42,6 +42,9 @@ int order_after_pattern(int next);
 // True while a song or a pattern plays: work_pattern then holds the playing pattern, and the
 // pattern blocks hold the song.
 bool playback_active();
+// Playback stops at the end of the row, as after a stop key, but with no key to hand on
+// (playback_stop_key stays 0): a note source's Stop. Nothing while nothing plays.
+void playback_request_stop();
 // The key that stopped the last playback: its character, or 0x100 + the scan code of an
 // extended key; 0 when none did.
 extern uint16_t playback_stop_key;

@@ -12,6 +12,7 @@ bool not_held(uint8_t) {
 int no_note(const NoteEvent &) {
     return kNoVoice;
 }
+void no_text(const char *) {}
 constexpr PlaybackHooks kNoHooks = {
     .show_page = no_page,
     .show_bpm = nothing,
@@ -27,6 +28,7 @@ constexpr PlaybackHooks kNoHooks = {
     .Toggle_Channel = no_channel,
     .key_held = not_held,
     .note_event = no_note,
+    .show_note = no_text,
 };
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/machine/chip_port.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_queue.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_capture.h"
 
@@ -81,6 +82,12 @@ void run_line(const ScriptLine &line) {
             std::fprintf(stderr, "wav: sound output not available\n");
     } else if (c == "hold") {
         hold_for_signal();
+    } else if (c == "midi") {
+        // One message, as the MIDI thread would queue it; it is parsed before the program
+        // goes on.
+        std::vector<uint8_t> bytes;
+        script_parse_midi(arg, bytes);
+        midi_queue_push(bytes.data(), bytes.size());
     } else {
         auto it = g_commands.find(c);
         if (it == g_commands.end()) script_error(line, "unknown command \"" + c + "\"");

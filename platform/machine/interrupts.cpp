@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_internal.h"
 #include "platform/vga.h"
 
 #include <cstdio>
@@ -32,6 +33,11 @@ void call_with_interrupts_off(int vector) {
     g_interrupts_on = false;
     call_intvec(vector);
     g_interrupts_on = true; // the return from the interrupt restores the flag
+}
+
+// MIDI bytes that arrived become events for the program (true when new ones came).
+bool midi_arrived() {
+    return midi_input_poll(g_ticks, machine_time_ns());
 }
 
 void pump_events_if_due() {
@@ -151,13 +157,14 @@ void machine_poll() {
 }
 
 namespace {
-// Waits for the next interrupt: a pending one, else the next tick (or, live, a window event).
+// Waits for the next interrupt: a pending one, else the next tick (or, live, a window event or
+// MIDI arriving, which the program takes as it takes a key).
 void wait_for_interrupt() {
     for (;;) {
         // A wait that just ended has looked at the window's events itself: a timer tick that
         // woke it needs no second look.
         pump_events_if_due();
-        if (machine_deliver()) return;
+        if (machine_deliver() || midi_arrived()) return;
         int64_t due = pit_next_due_ns();
         if (machine_virtual_clock()) {
             clock_advance_to(due);
@@ -174,23 +181,27 @@ void wait_for_interrupt() {
         }
         // A window event that was no key (or the cursor's blink) woke us: wait on, unless
         // nothing can ever arrive.
-        if (machine_deliver() || !g_interrupts_on) return;
+        if (machine_deliver() || midi_arrived() || !g_interrupts_on) return;
     }
 }
 
-// A headless script moves on only once the program has taken every key it was given, so a
-// line always sees the effect of the lines before it (a program waiting for a timer tick with
-// a key in the buffer just gets its tick). An extended key whose second code the program has
-// yet to read is still waiting: a dialog that waits a tick between the two codes acts on the
-// key only then.
+// A headless script moves on only once the program has taken every key and MIDI event it was
+// given, so a line always sees the effect of the lines before it (a program waiting for a timer
+// tick with a key in the buffer just gets its tick). An extended key whose second code the
+// program has yet to read is still waiting: a dialog that waits a tick between the two codes
+// acts on the key only then.
 bool keys_taken() {
-    return keyboard_queue_empty() && !bios_key_waiting() && !g_key_unfinished;
+    return keyboard_queue_empty() && !bios_key_waiting() && !g_key_unfinished &&
+           !midi_events_waiting();
 }
 } // namespace
 
 void machine_input_idle() {
+    // MIDI events that no screen takes are dropped after two ticks.
+    if (midi_input_idle(g_ticks, machine_time_ns())) return;
     if (keys_taken() && g_input_hook && g_input_hook()) {
         machine_deliver();
+        midi_arrived();
         return;
     }
     if (!g_input_hook && machine_virtual_clock() &&

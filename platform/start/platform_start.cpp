@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/machine/chip_port.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_internal.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/sound/sound_out.h"
@@ -94,6 +95,11 @@ std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOpti
             options.title = true;
         } else if (!std::strcmp(a, "--script")) {
             if (const char *v = value_of(i, a)) options.script = v;
+        } else if (!std::strcmp(a, "--midi")) {
+            if (const char *v = value_of(i, a)) {
+                options.midi = v;
+                options.midi_given = true;
+            }
         } else if (!std::strcmp(a, "--font")) {
             if (const char *v = value_of(i, a)) options.font = v;
         } else if (!std::strcmp(a, "--chip")) {
@@ -152,10 +158,17 @@ void machine_reset(bool virtual_clock) {
     video_bios_reset();
     console_reset();
     chip_reset(g_options.chip_none);
+    midi_input_reset();
 }
 
 bool platform_start(const PlatformOptions &options) {
     g_options = options;
+    if (!g_options.midi_given && !g_options.headless)
+        if (const char *midi = std::getenv("VEMO_MIDI")) g_options.midi = midi;
+    if (g_options.midi == "list") {
+        midi_print_sources(stdout);
+        std::exit(0);
+    }
     if (const char *chip = std::getenv("VEMO_CHIP")) {
         if (!std::strcmp(chip, "none"))
             g_options.chip_none = true;
@@ -182,10 +195,14 @@ bool platform_start(const PlatformOptions &options) {
     std::atexit(platform_close); // a program that returns from main closes the platform too
     if (!start_devices(g_options)) return false;
     sound_start(g_options);
+    // Headless runs take MIDI from the script's `midi` lines, on the virtual clock; a port
+    // is opened only when the command line names one (VEMO_MIDI is not looked at there).
+    if (!g_options.headless || g_options.midi_given) midi_open(g_options.midi);
     return true;
 }
 
 void platform_close() {
+    midi_close(); // first: its thread wakes the window's wait
     display_close();
     chip_trace_end();
     headless_close();

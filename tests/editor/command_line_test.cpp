@@ -40,9 +40,10 @@ VemoRun run(const std::string &args, const std::string &env = "") {
 
 // Every option the tracker or its platform knows is in the usage.
 void expect_every_option(const std::string &usage) {
-    for (const char *option : {"-o, -O", "--scale N", "--font FILE", "--chip none|emulated",
-                               "--heap BYTES", "--audio-rate HZ", "--audio-frames N", "--headless",
-                               "--script FILE", "--title", "-h, --help", "--version", "FILE"})
+    for (const char *option :
+         {"-o, -O", "--scale N", "--font FILE", "--chip none|emulated", "--heap BYTES",
+          "--audio-rate HZ", "--audio-frames N", "--headless", "--script FILE", "--title",
+          "--midi PORT|none|list", "--midi-velocity", "-h, --help", "--version", "FILE"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
