@@ -4,6 +4,7 @@
 // tests also print how long a key takes to sound through the server (not checked: it is this
 // machine's timing, not the program's behaviour).
 #include "tests/platform/tone_breaks.h"
+#include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,6 @@ namespace {
 std::string g_dir; // the server's folder, the recordings and the song
 pid_t g_server = 0;
 std::string g_skip; // why the server is not there
-
-bool have(const char *program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Starts `args` with stdin and stdout from the given descriptors (-1: /dev/null) and stderr to
 // `err_path`; returns its pid, or 0.
@@ -163,7 +160,7 @@ template <class F> void wait_until(F cond, pid_t pid) {
 class AudioServer : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!have("pulseaudio") || !have("parec") || !have("pactl")) {
+        if (!have_program("pulseaudio") || !have_program("parec") || !have_program("pactl")) {
             g_skip = "PulseAudio (pulseaudio, pulseaudio-utils) is not installed; "
                      "scripts/install-deps.sh installs it";
             return;
@@ -256,11 +253,16 @@ namespace {
 // time of the key.
 double run_tracker(const char *how, Recorder &rec) {
     std::remove((g_dir + "/stop").c_str());
+    XServer x;
+    std::string why;
+    EXPECT_TRUE(x.start(1024, 768, why)) << why;
+    if (x.display.empty()) return 0;
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    pid_t run = start({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "bash", TRACKER_KEYS,
-                       VEMO_BIN, g_dir, how},
-                      -1, -1, g_dir + "/tracker_run.err");
+    setenv("DISPLAY", x.display.c_str(), 1);
+    pid_t run =
+        start({"bash", TRACKER_KEYS, VEMO_BIN, g_dir, how}, -1, -1, g_dir + "/tracker_run.err");
     unsetenv("SDL_AUDIODRIVER");
+    unsetenv("DISPLAY");
     EXPECT_NE(run, 0);
     if (run == 0) return 0;
     // The script goes on until this file appears, then quits.
@@ -285,8 +287,8 @@ double run_tracker(const char *how, Recorder &rec) {
 } // namespace
 
 TEST_F(AudioServer, TrackerHoldsATone) {
-    if (!have("xvfb-run") || !have("xdotool"))
-        GTEST_SKIP() << "xvfb-run and xdotool are needed (scripts/install-deps.sh installs them)";
+    if (!have_program("Xvfb") || !have_program("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
     // The tracker in its window under a virtual X server: the keys load the song and play it
     // with Alt+P (tracker_keys.sh).
     Recorder rec;
@@ -297,8 +299,8 @@ TEST_F(AudioServer, TrackerHoldsATone) {
 }
 
 TEST_F(AudioServer, TrackerNoteKeySounds) {
-    if (!have("xvfb-run") || !have("xdotool"))
-        GTEST_SKIP() << "xvfb-run and xdotool are needed (scripts/install-deps.sh installs them)";
+    if (!have_program("Xvfb") || !have_program("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
     // A note key in jam mode: the note is heard, and this is how long it took through the
     // server, as this machine ran it. The recorder reads in small pieces (5 ms) to tell when.
     Recorder quick;
