@@ -33,10 +33,16 @@ std::string g_dir; // the server's folder, the recordings and the song
 pid_t g_server = 0;
 std::string g_skip; // why the server is not there
 
+// The audio processes (the server, the recorder, the player, the tracker) run at a real-time
+// priority where the system allows it, as a desktop gives a sound server and the audio thread
+// of a music program: on a loaded machine a few milliseconds without the processor would
+// otherwise break the tone whatever the program does.
+std::vector<std::string> g_realtime;
+
 // Starts `args` with stdin and stdout from the given descriptors (-1: /dev/null) and stderr to
 // `err_path`; returns its pid, or 0.
-pid_t start(const std::vector<std::string> &args, int in_fd, int out_fd,
-            const std::string &err_path) {
+pid_t start(std::vector<std::string> args, int in_fd, int out_fd, const std::string &err_path) {
+    args.insert(args.begin(), g_realtime.begin(), g_realtime.end());
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (in_fd >= 0)
@@ -165,6 +171,7 @@ class AudioServer : public testing::Test {
                      "scripts/install-deps.sh installs it";
             return;
         }
+        if (std::system("chrt -r 5 true >/dev/null 2>&1") == 0) g_realtime = {"chrt", "-r", "5"};
         char tmpl[] = "/tmp/vemo_audio_server_XXXXXX";
         if (!mkdtemp(tmpl)) {
             g_skip = "no temporary folder";
