@@ -135,9 +135,10 @@ TEST_P(NewWindow, LiesWhollyOnTheScreenWithItsFrame) {
         size = default_window_size(c.w - q.left - q.right, c.h - q.top - q.bottom, kMainPictureW,
                                    kMainPictureH, 0);
         return q.ok && q.mapped && q.framed && q.w == size.w && q.h == size.h &&
-               q.x - q.left >= 0 && q.y - q.top >= 0 && q.x + q.w + q.right <= c.w &&
-               q.y + q.h + q.bottom <= c.h;
+               q.x - q.left == (c.w - q.w - q.left - q.right) / 2 &&
+               q.y - q.top == (c.h - q.h - q.top - q.bottom) / 2;
     };
+    // The window manager moves and sizes the window in its own time: until it is as wanted.
     WindowSize size;
     for (int i = 0; i < kTries && !wanted(p = x_window_place(x.display, win), size); ++i)
         usleep(100000);

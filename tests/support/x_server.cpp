@@ -145,14 +145,24 @@ unsigned long x_wait_window(const std::string &display, const std::string &name_
     return id;
 }
 
+namespace {
+// Calls `read` with the window's attributes, over a connection of its own.
+template <typename Read>
+void with_window(const std::string &display, unsigned long window, Read read) {
+    Display *d = open_display(display);
+    if (!d) return;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, window, &a)) read(d, a);
+    XCloseDisplay(d);
+}
+} // namespace
+
 XPlace x_window_place(const std::string &display, unsigned long window) {
     XPlace r;
-    Display *d = open_display(display);
-    if (!d) return r;
-    XWindowAttributes a;
-    Window child;
-    if (XGetWindowAttributes(d, window, &a) &&
-        XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &r.x, &r.y, &child)) {
+    with_window(display, window, [&](Display *d, const XWindowAttributes &a) {
+        Window child;
+        if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &r.x, &r.y, &child))
+            return;
         r.ok = true;
         r.w = a.width;
         r.h = a.height;
@@ -165,30 +175,24 @@ XPlace x_window_place(const std::string &display, unsigned long window) {
             r.top = static_cast<int>(v[2]);
             r.bottom = static_cast<int>(v[3]);
         }
-    }
-    XCloseDisplay(d);
+    });
     return r;
 }
 
 XPixels x_window_pixels(const std::string &display, unsigned long window) {
     XPixels r;
-    Display *d = open_display(display);
-    if (!d) return r;
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, window, &a)) {
+    with_window(display, window, [&](Display *d, const XWindowAttributes &a) {
         XImage *image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width),
                                   static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-        if (image) {
-            r.w = a.width;
-            r.h = a.height;
-            r.rgb.resize(static_cast<size_t>(r.w) * r.h);
-            for (int y = 0; y < r.h; ++y)
-                for (int x = 0; x < r.w; ++x)
-                    r.rgb[static_cast<size_t>(y) * r.w + x] =
-                        static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-            XDestroyImage(image);
-        }
-    }
-    XCloseDisplay(d);
+        if (!image) return;
+        r.w = a.width;
+        r.h = a.height;
+        r.rgb.resize(static_cast<size_t>(r.w) * r.h);
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x)
+                r.rgb[static_cast<size_t>(y) * r.w + x] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+    });
     return r;
 }
