@@ -2,8 +2,8 @@
 #include "editor/command_line.h"
 
 #include "platform/heap.h"
-#include "platform/psf_font.h"
 #include "platform/version.h"
+#include "platform/window/psf_font.h"
 
 namespace vemo {
 

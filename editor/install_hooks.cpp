@@ -3,6 +3,7 @@
 #include "editor/input_fields.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_screen.h"
+#include "editor/note_entry.h"
 #include "editor/pattern_editing.h"
 #include "engine/playback_hooks.h"
 #include "engine/song_model.h"
@@ -17,9 +18,9 @@ bool key_held(uint8_t scan) {
 } // namespace
 
 void install_editor_hooks() {
-    playback_hooks = {show_page,        show_bpm,     position_cursor, show_order,
-                      show_pattern_num, show_ins_num, show_time,       do_ausschlag,
-                      do_bars,          pattern_down, Toggle_Channel,  key_held};
+    playback_hooks = {show_page,      show_bpm,  position_cursor, show_order, show_pattern_num,
+                      show_ins_num,   show_time, do_ausschlag,    do_bars,    pattern_down,
+                      Toggle_Channel, key_held,  playing_note};
     editor_hooks = {ReadKey2,   cursor_off, translate_char, GetCard,   GetCardsofttouch, myread,
                     myread3,    show_top,   show_page,      clearline, position_cursor,  show_bpm,
                     show_order, show_shift, hilite,         lolite};

@@ -18,6 +18,7 @@
 #include "editor/pattern_editing.h"
 #include "editor/play_keys.h"
 #include "editor/undo_keys.h"
+#include "engine/note_input.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
@@ -287,7 +288,7 @@ void clear_dialog() {
 
 // Keys of the pattern view.
 void release_cursor_voice() {
-    Release_note(Current_Chan < 9 ? Current_Chan : 8);
+    release_note_on(Current_Chan < 9 ? Current_Chan : 8, kAnyNote);
 }
 
 void octave_up() {
@@ -424,9 +425,10 @@ constexpr CharKey kCharKeys[] = {
 };
 static_assert(kUndoKey == ctrl('Z') && kRedoKey == ctrl('Y'));
 
-// What any other character does in each column of the cell, in edit mode, and its step.
+// What any other character does in each column of the cell, in edit mode, and its step. The
+// note column's step is the note entry's own (enter_note), which every note source shares.
 constexpr void (*kColumnEntry[])() = {get_note, get_ins1, get_ins2, get_effect, get_p1, get_p2};
-constexpr const char *kColumnStep[] = {"note entry",   "instrument entry", "instrument entry",
+constexpr const char *kColumnStep[] = {nullptr,        "instrument entry", "instrument entry",
                                        "effect entry", "parameter entry",  "parameter entry"};
 static_assert(std::size(kColumnStep) == std::size(kColumnEntry));
 

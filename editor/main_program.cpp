@@ -10,12 +10,14 @@
 #include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_screen.h"
+#include "editor/note_entry.h"
 #include "editor/pattern_editing.h"
 #include "editor/undo_keys.h"
 #include "engine/chip_driver.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
+#include "files/installed_data.h"
 #include "files/pattern_store.h"
 #include "files/recovery_file.h"
 #include "files/song_changes.h"
@@ -28,8 +30,10 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
+#include "platform/sound/audio_device.h"
 #include "platform/version.h"
 #include "platform/vga.h"
+#include "screen/message_row.h"
 #include "screen/text_mode.h"
 #include "screen/title_page.h"
 
@@ -128,13 +132,28 @@ void held_tempo_keys() {
     }
 }
 
+// A note event from another source than the keyboard, taken as a key of the main loop is.
+int main_loop_note(const NoteEvent &e) {
+    if (e.on) {
+        end_tempo_step();
+        message_row_end();
+    }
+    const int voice = main_screen_note(e);
+    song_changes_check();
+    return voice;
+}
+
 void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
-        if (!KeyPressed()) continue;
+        take_note_events(main_loop_note);
+        if (!KeyPressed()) {
+            notice_show_next();
+            continue;
+        }
         end_tempo_step();
-        end_undo_message();
+        message_row_end();
         if (edit && key_condition_table[scan_code::del] == 1) {
             const bool whole_cell = key_condition_table[scan_code::right_shift] == 0;
             history_begin(whole_cell ? "delete" : "delete column", HistoryScope::main);
@@ -156,6 +175,11 @@ void main_loop() {
     }
 }
 } // namespace
+
+void post_startup_notices() {
+    const std::string &audio = audio_device_missing();
+    if (!audio.empty()) notice_post("No audio device, playing silently: " + audio);
+}
 
 void key_pause() {
     int n = Current_BPM / 20;
@@ -230,6 +254,7 @@ int vemo_main(int argc, char **argv) {
         return 1;
     }
     // The song file is named from the directory the tracker was started in.
+    const std::string song_as_named = command_line.song;
     if (!command_line.song.empty()) {
         std::error_code ec;
         std::filesystem::path song = std::filesystem::absolute(command_line.song, ec);
@@ -251,6 +276,7 @@ int vemo_main(int argc, char **argv) {
 
     workdir = dos_getcwd();
     readconfig();
+    starterdir = starter_instrument_dir();
     if (!display_open()) return 1;
     platform_set_close_key(scan_code::q, true);
     show_title();
@@ -308,8 +334,9 @@ int vemo_main(int argc, char **argv) {
     debug = false;
     color(17, 1);
 
+    post_startup_notices();
     offer_recovery();
-    if (!command_line.song.empty() && Load_Song_Named(command_line.song)) {
+    if (!command_line.song.empty() && Load_Song_Named(command_line.song, song_as_named)) {
         Order = 0;
         show_order();
         position_cursor();

@@ -23,6 +23,9 @@ void myexit();
 void Debugger();
 void color(uint8_t n, uint8_t c);
 void empty_ret();
+// Queues on the message row what start-up found that only standard error has told (no audio
+// device), for a start from the desktop, where there is no terminal.
+void post_startup_notices();
 // Waits Current_BPM div 20 timer ticks: the rate at which held tempo keys act.
 void key_pause();
 

@@ -2,12 +2,11 @@
 // The arpeggio list of an instrument: per step a note (relative to the voice's note up to 100,
 // absolute above) or a command from acommands: 1..44 wave forms (units digit op1, tens digit
 // op2), 251 volume and restart, 252 volume, 253 release, 254 jump, 255 end.
-#include <algorithm>
-
 #include "engine/chip_driver.h"
 #include "engine/effect_numbers.h"
 #include "engine/effects.h"
 #include "engine/replay.h"
+#include "engine/replay_steps.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 
@@ -46,9 +45,7 @@ void spec_arpeggio(int ch) {
     }
 
     if (note_step) {
-        uint8_t v = arpeggio[k];
-        int n = v <= 100 ? channel_note[ch] + v : v - 99;
-        n = std::min(n, 96);
+        int n = replay_steps::arpeggio_list_note(channel_note[ch], arpeggio[k]);
         channel_note2[ch] = static_cast<uint8_t>(n);
         shift_helper(ch, channel_fshift[ch], NoteTab[n]);
     }

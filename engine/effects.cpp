@@ -5,29 +5,27 @@
 
 #include "engine/chip_driver.h"
 #include "engine/effect_numbers.h"
+#include "engine/instrument_record.h"
 #include "engine/playback.h"
 #include "engine/playback_hooks.h"
 #include "engine/replay.h"
+#include "engine/replay_steps.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 
 namespace vemo {
+
+using namespace replay_steps;
 
 namespace {
 uint8_t reg(int base, int offset) {
     return static_cast<uint8_t>(base + offset);
 }
 
-// Slide offsets accumulate over many rows; they stop at the ends of their 16 bits instead of
-// wrapping round to the other direction.
-int16_t saturate16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
-
-// First tick of a volume slide: the signed step (a non-zero high digit wins and slides down
-// in attenuation, i.e. louder) replaces the parameter byte for the later ticks.
+// First tick of a volume slide: the signed step replaces the parameter byte for the later
+// ticks.
 int8_t volume_slide_setup(int ch, uint8_t p) {
-    int8_t step = p < 16 ? static_cast<int8_t>(p) : static_cast<int8_t>(-(p >> 4));
+    int8_t step = volume_slide_step(p);
     channel_eff[ch] =
         static_cast<uint16_t>((channel_eff[ch] & 0xFF) | (static_cast<uint8_t>(step) << 8));
     channel_vsubt[ch] = 0;
@@ -35,33 +33,31 @@ int8_t volume_slide_setup(int ch, uint8_t p) {
 }
 
 // One tick: quarter-level steps, whole levels applied to both operators within 0..63.
-void volume_slide_tick(int ch, int8_t step) {
-    int acc = channel_vsubt[ch] + step;
-    int whole = acc >> 2; // floor division by 4
-    channel_vsubt[ch] = static_cast<int8_t>(acc - 4 * whole);
-    int a = std::clamp(channel_vol2[ch] + whole, 0, 63);
-    int b = std::clamp(channel_vol[ch] + whole, 0, 63);
-    Set_Volume(ch, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+void apply_volume_slide(int ch, int8_t step) {
+    VolumeSlideTick t = replay_steps::volume_slide_tick(channel_vsubt[ch], step);
+    channel_vsubt[ch] = t.rest;
+    Set_Volume(ch, slid_level(channel_vol2[ch], t.whole), slid_level(channel_vol[ch], t.whole));
 }
 
 void volume_slide(int ch, uint8_t p) {
     int8_t step = count == 0 ? volume_slide_setup(ch, p) : static_cast<int8_t>(p);
-    volume_slide_tick(ch, step);
+    apply_volume_slide(ch, step);
 }
 } // namespace
 
 void do_volume(int ch, uint8_t i) {
-    Set_Volume(ch, Instrument[i][9] % 64, Instrument[i][10] % 64);
+    Set_Volume(ch, ins_record::level(Instrument[i], ins_record::op1),
+               ins_record::level(Instrument[i], ins_record::op2));
 }
 
 void ausschlagen(int ch, uint8_t n, uint8_t i) {
-    uint8_t v = static_cast<uint8_t>(64 - ((Instrument[i][9] % 64) + (Instrument[i][10] % 64)) / 2);
+    uint8_t v = ins_record::analyzer_height(Instrument[i]);
     ausschlag[n] = v;
     channel_barsd[ch] = v;
 }
 
 void shift_helper(int ch, int s, uint16_t w) {
-    uint16_t shifted = s >= 0 ? calc_freq_up(s, w) : calc_freq_down(-s, w);
+    uint16_t shifted = shifted_word(s, w);
     Fastwrite(reg(0xA0, ch), static_cast<uint8_t>(shifted & 0xFF));
     Fastwrite(reg(0xB0, ch),
               static_cast<uint8_t>((register_bypass[0xB0 + ch] & 0x20) | ((shifted >> 8) & 0xDF)));
@@ -69,15 +65,11 @@ void shift_helper(int ch, int s, uint16_t w) {
 }
 
 void set_volume_both(int ch, uint8_t v) {
-    uint8_t level = static_cast<uint8_t>(63 - std::min<uint8_t>(v, 63));
-    Set_Volume(ch, level, level);
+    Set_Volume(ch, level_of_volume(v), level_of_volume(v));
 }
 
 void effect_arpeggio(int ch, uint8_t p) {
-    int choice = arpeggio_table[count % 32];
-    int offset = choice == 0 ? 0 : choice == 1 ? p >> 4 : p & 15;
-    int n = std::min(channel_note2[ch] + offset, 96);
-    Set_Freq(ch, NoteTab[n]);
+    Set_Freq(ch, NoteTab[arpeggio_note(channel_note2[ch], count, p)]);
 }
 
 void effect_slide_up(int ch, uint8_t p) {
@@ -99,23 +91,12 @@ void effect_portamento(int ch, uint8_t p) {
     execute_portamento(ch);
 }
 
-// The comparison takes the sounding word with its key-on bit, and the target always has it:
-// on a released voice the portamento therefore slides upward to the top block.
+// From the sounding word, key-on bit included (replay_steps::portamento_step).
 void execute_portamento(int ch) {
     uint16_t cur =
         static_cast<uint16_t>(register_bypass[0xA0 + ch] + 256 * register_bypass[0xB0 + ch]);
-    uint16_t dest = channel_pdest[ch];
-    uint16_t s = channel_pspeed[ch];
-    if (cur == dest) return;
-    uint16_t next;
-    if (cur < dest) {
-        next = calc_freq_up(s, cur);
-        if ((next & 0x3FFF) >= (dest & 0x3FFF)) next = dest;
-    } else {
-        next = calc_freq_down(s, cur);
-        if ((next & 0x3FFF) <= (dest & 0x3FFF)) next = dest;
-    }
-    Set_Freq(ch, next);
+    if (cur == channel_pdest[ch]) return;
+    Set_Freq(ch, portamento_step(cur, channel_pdest[ch], channel_pspeed[ch]));
 }
 
 void effect_vibrato(int ch, uint8_t p) {
@@ -126,15 +107,14 @@ void effect_vibrato(int ch, uint8_t p) {
     execute_vibrato(ch);
 }
 
-// One period is 64 phase units: the first half lowers the pitch, the second raises it, always
-// from channel_freq, which the vibrato leaves alone.
+// Always from channel_freq, which the vibrato leaves alone.
 void execute_vibrato(int ch) {
-    channel_vpos[ch] = static_cast<uint8_t>(channel_vpos[ch] + channel_vspeed[ch]);
-    int a = channel_vdepth[ch] * Vibratotab[channel_vpos[ch] % 32] / 128;
-    if (channel_vpos[ch] & 0x20)
-        Frequenz_up2(ch, a);
+    VibratoStep v = vibrato_step(channel_vpos[ch], channel_vspeed[ch], channel_vdepth[ch]);
+    channel_vpos[ch] = v.position;
+    if (v.up)
+        Frequenz_up2(ch, v.amount);
     else
-        Frequenz_down2(ch, a);
+        Frequenz_down2(ch, v.amount);
 }
 
 void effect_portamento_volume_slide(int ch, uint8_t p) {

@@ -4,6 +4,7 @@
 #include "engine/playback.h"
 
 #include "engine/chip_driver.h"
+#include "engine/note_input.h"
 #include "engine/playback_hooks.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
@@ -32,8 +33,10 @@ bool key_waiting() {
     return bios_key_waiting();
 }
 
-// One key during playback; true when it asks playback to stop (at the end of the row).
+// One key during playback; true when it asks playback to stop (at the end of the row). Note
+// events from another source are played first; they never stop playback.
 bool do_keys() {
+    take_note_events(playback_hooks.note_event);
     if (!key_waiting()) return false;
     char c = ReadKey();
     if (c == 0) {

@@ -9,8 +9,12 @@ void no_channel(int) {}
 bool not_held(uint8_t) {
     return false;
 }
-constexpr PlaybackHooks kNoHooks = {no_page, nothing, nothing, nothing, nothing,    nothing,
-                                    nothing, nothing, nothing, nothing, no_channel, not_held};
+int no_note(const NoteEvent &) {
+    return kNoVoice;
+}
+constexpr PlaybackHooks kNoHooks = {no_page,    nothing,  nothing, nothing, nothing,
+                                    nothing,    nothing,  nothing, nothing, nothing,
+                                    no_channel, not_held, no_note};
 } // namespace
 
 PlaybackHooks playback_hooks = kNoHooks;

@@ -1,11 +1,13 @@
 #pragma once
 // The editor's routines that the engine calls while it plays: the screen follows the music
-// (view, header fields, meters, the cursor row), Alt-1..9 switch voices, and the held-key
-// state decides fast forward. The engine sits below the editor, so it reaches them through
-// this table, which the editor fills at start-up (install_editor_hooks). Until then every
-// entry does nothing and no key is held, so the engine also runs without the editor (tests,
-// offline rendering).
+// (view, header fields, meters, the cursor row), Alt-1..9 switch voices, the held-key state
+// decides fast forward, and a note event from another source than the keyboard is played.
+// The engine sits below the editor, so it reaches them through this table, which the editor
+// fills at start-up (install_editor_hooks). Until then every entry does nothing and no key
+// is held, so the engine also runs without the editor (tests, offline rendering).
 #include <cstdint>
+
+#include "engine/note_input.h"
 
 namespace vemo {
 
@@ -22,6 +24,7 @@ struct PlaybackHooks {
     void (*pattern_down)();         // cursor one row down, the view scrolling along
     void (*Toggle_Channel)(int c);  // voice c on/off
     bool (*key_held)(uint8_t scan); // is the key with this scan code held down
+    NoteHandler note_event;         // a note event while the song plays
 };
 extern PlaybackHooks playback_hooks;
 

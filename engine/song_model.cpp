@@ -8,16 +8,8 @@ pattern work_pattern;
 pattern copy_buffer;
 
 namespace {
-constexpr uint16_t kSemitoneFnum[12] = {343, 363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647};
 constexpr const char *kSemitoneName[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
                                            "F#", "G-", "G#", "A-", "A#", "B-"};
-
-constexpr std::array<uint16_t, 97> make_note_tab() {
-    std::array<uint16_t, 97> t{};
-    for (int n = 1; n <= 96; ++n)
-        t[n] = static_cast<uint16_t>(0x2000 | (((n - 1) / 12) << 10) | kSemitoneFnum[(n - 1) % 12]);
-    return t;
-}
 
 constexpr std::array<std::array<char, 4>, 97> make_string_tab() {
     std::array<std::array<char, 4>, 97> t{};
@@ -30,12 +22,11 @@ constexpr std::array<std::array<char, 4>, 97> make_string_tab() {
 
 constexpr std::array<uint16_t, 32> make_ins_tab() {
     std::array<uint16_t, 32> t{};
-    for (int i = 1; i <= 31; ++i) t[i] = static_cast<uint16_t>(15 * (i - 1));
+    for (int i = 1; i <= 31; ++i) t[i] = static_cast<uint16_t>(inssize * (i - 1));
     return t;
 }
 } // namespace
 
-const std::array<uint16_t, 97> NoteTab = make_note_tab();
 const std::array<std::array<char, 4>, 97> StringTab = make_string_tab();
 const std::array<uint16_t, 32> InsTab = make_ins_tab();
 
@@ -108,12 +99,6 @@ uint8_t register_bypass[246];
 uint16_t outs[10];
 uint16_t maxouts[10];
 
-const uint8_t Register_map[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
-const uint8_t arpeggio_table[32] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
-                                    1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1};
-const uint8_t Vibratotab[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
-                                224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
-                                212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
 const char HexChars[33] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 
 void clear_arp() {

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/instrument_record.h"
+#include "engine/replay_steps.h"
+
 namespace vemo {
 
 // A string of at most N characters with its length byte in front, as stored in files.
@@ -48,14 +51,14 @@ extern pattern copy_buffer;
 
 // --- notes --------------------------------------------------------------------------------
 // Frequency word of each note (bit 13 key-on, bits 10..12 block, bits 0..9 F-number).
-extern const std::array<uint16_t, 97> NoteTab;
+using replay_steps::NoteTab;
 // Three-character name of each note ("C-0" .. "B-7", entry 0 three blanks), NUL-terminated.
 extern const std::array<std::array<char, 4>, 97> StringTab;
 constexpr uint16_t Okt1 = 0x2000, Okt2 = 0x2400, Okt3 = 0x2800, Okt4 = 0x2C00, Okt5 = 0x3000,
                    Okt6 = 0x3400, Okt7 = 0x3800, Okt8 = 0x3C00;
 
 // --- instruments --------------------------------------------------------------------------
-constexpr int inssize = 15;
+constexpr int inssize = ins_record::size; // the bytes: engine/instrument_record.h
 using ins_type = uint8_t[inssize];
 extern ins_type Instrument[32];               // index 1..31 used; 0 is never an instrument
 extern const std::array<uint16_t, 32> InsTab; // byte offset 15 * (i - 1) of instrument i, 1..31
@@ -161,9 +164,9 @@ extern uint16_t outs[10];
 extern uint16_t maxouts[10];
 
 // --- constant tables ----------------------------------------------------------------------
-extern const uint8_t Register_map[9];
-extern const uint8_t arpeggio_table[32];
-extern const uint8_t Vibratotab[32];
+using ins_record::Register_map;
+using replay_steps::arpeggio_table;
+using replay_steps::Vibratotab;
 extern const char HexChars[33];
 
 // The protocol between work_pattern and the pattern blocks.

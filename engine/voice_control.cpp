@@ -2,6 +2,7 @@
 #include "engine/voice_control.h"
 
 #include "engine/chip_driver.h"
+#include "engine/instrument_record.h"
 #include "engine/song_model.h"
 #include "platform/machine.h"
 
@@ -9,10 +10,10 @@ namespace vemo {
 
 namespace {
 uint8_t op1_of(int ch) {
-    return Register_map[ch];
+    return ins_record::operator_offset(ch, ins_record::op1);
 }
 uint8_t op2_of(int ch) {
-    return static_cast<uint8_t>(Register_map[ch] + 3);
+    return ins_record::operator_offset(ch, ins_record::op2);
 }
 uint8_t reg(int base, int offset) {
     return static_cast<uint8_t>(base + offset);
@@ -38,21 +39,23 @@ void sound_freq(int ch, uint16_t w) {
 // Steps 2 to 4 of an instrument load: arpeggio list restart and the register images apart
 // from the levels.
 void load_registers(const uint8_t *r, int ch) {
-    channel_acurpos[ch] = r[11];
-    channel_aspeed[ch] = r[12] == 0 ? 1 : r[12];
+    using namespace ins_record;
+    channel_acurpos[ch] = arpeggio_start(r);
+    channel_aspeed[ch] = arpeggio_ticks(r);
     channel_acursp[ch] = 0;
-    uint8_t op1 = op1_of(ch);
-    Fastwrite(reg(0xC0, ch), r[0]);
-    DefineBoth(0x20, op1, r + 1);
-    DefineBoth(0x60, op1, r + 3);
-    DefineBoth(0x80, op1, r + 5);
-    DefineBoth(0xE0, op1, r + 7);
+    Fastwrite(reg(connection_reg, ch), r[connection_byte]);
+    for (const OperatorPair &pair : loaded_pairs) DefineBoth(pair.reg, op1_of(ch), r + pair.byte);
+}
+
+// A level register from a level 0..63 and the key scale bits of the record.
+void write_level(int ch, int op, uint8_t level, const uint8_t *r) {
+    Fastwrite(reg(ins_record::level_reg, ins_record::operator_offset(ch, op)),
+              static_cast<uint8_t>(CalcVol(level) + ins_record::key_scale_bits(r, op)));
 }
 } // namespace
 
 uint8_t CalcVol(uint8_t level) {
-    uint16_t scaled = static_cast<uint16_t>((63 - level) * mainvol) / 64;
-    return static_cast<uint8_t>(63 - scaled);
+    return replay_steps::scaled_level(level, mainvol);
 }
 
 void Set_Volume(int ch, uint8_t a, uint8_t b) {
@@ -63,31 +66,6 @@ void Set_Volume(int ch, uint8_t a, uint8_t b) {
     channel_vol[ch] = b % 64;
     Fastwrite(reg(0x40, op2),
               static_cast<uint8_t>(CalcVol(b % 64) + (register_bypass[0x40 + op2] & 0xC0)));
-}
-
-// Both normalisations work in full int width, so large accumulated slides cannot overflow.
-uint16_t calc_freq_up(int a, uint16_t w) {
-    int f = (w & 0x3FF) + a;
-    int keep = w & 0x3C00;
-    if (f < 647) return static_cast<uint16_t>(f | keep);
-    do {
-        if ((keep & 0x1C00) == 0x1C00) return w;
-        f /= 2;
-        keep += 0x400;
-    } while (f > 647);
-    return static_cast<uint16_t>(f | keep);
-}
-
-uint16_t calc_freq_down(int a, uint16_t w) {
-    int f = (w & 0x3FF) - a;
-    int keep = w & 0x3C00;
-    if (f > 343) return static_cast<uint16_t>(f | keep);
-    do {
-        if ((keep & 0x1C00) == 0) return w;
-        f *= 2;
-        keep -= 0x400;
-    } while (f < 343);
-    return static_cast<uint16_t>(f | keep);
 }
 
 void Frequenz_up2(int ch, int a) {
@@ -131,10 +109,10 @@ void Init_Instrument(const uint8_t *r, int ch, uint8_t i) {
     InterruptsHeld held;
     channel_ins[ch] = i;
     load_registers(r, ch);
-    channel_vol2[ch] = r[9] % 64;
-    Fastwrite(reg(0x40, op1_of(ch)), static_cast<uint8_t>(CalcVol(r[9] % 64) + (r[9] & 0xC0)));
-    channel_vol[ch] = r[10] % 64;
-    Fastwrite(reg(0x40, op2_of(ch)), static_cast<uint8_t>(CalcVol(r[10] % 64) + (r[10] & 0xC0)));
+    channel_vol2[ch] = ins_record::level(r, ins_record::op1);
+    write_level(ch, ins_record::op1, channel_vol2[ch], r);
+    channel_vol[ch] = ins_record::level(r, ins_record::op2);
+    write_level(ch, ins_record::op2, channel_vol[ch], r);
 }
 
 void Init_Instrument2(int ch, uint8_t i) {
@@ -142,28 +120,26 @@ void Init_Instrument2(int ch, uint8_t i) {
     InterruptsHeld held;
     const uint8_t *r = Instrument[i];
     load_registers(r, ch);
-    Fastwrite(reg(0x40, op1_of(ch)),
-              static_cast<uint8_t>(CalcVol(channel_vol2[ch]) + (r[9] & 0xC0)));
-    Fastwrite(reg(0x40, op2_of(ch)),
-              static_cast<uint8_t>(CalcVol(channel_vol[ch]) + (r[10] & 0xC0)));
+    write_level(ch, ins_record::op1, channel_vol2[ch], r);
+    write_level(ch, ins_record::op2, channel_vol[ch], r);
 }
 
 void my_play(uint8_t n, int ch) {
-    if (n < 1 || n > 96) return;
+    if (n < 1 || n > 96 || ch < 0 || ch > 8) return;
     InterruptsHeld held;
-    uint8_t i = channel_ins[Current_Chan];
+    uint8_t i = channel_ins[ch];
     if (valid_instrument(i)) {
         const uint8_t *r = Instrument[i];
-        if (!play_mode) ausschlag[n] = static_cast<uint8_t>(64 - ((r[9] % 64) + (r[10] % 64)) / 2);
-        channel_acurpos[Current_Chan] = r[11];
-        channel_aspeed[Current_Chan] = r[12];
+        if (!play_mode) ausschlag[n] = ins_record::analyzer_height(r);
+        channel_acurpos[ch] = ins_record::arpeggio_start(r);
+        channel_aspeed[ch] = ins_record::arpeggio_speed(r);
     } else {
         // The voice holds no instrument of the table (none yet, or the instrument editor's
         // working copy): the note sounds with the voice's registers, without a list.
-        channel_acurpos[Current_Chan] = 0;
+        channel_acurpos[ch] = 0;
     }
-    channel_acursp[Current_Chan] = 0;
-    channel_note[Current_Chan] = n;
+    channel_acursp[ch] = 0;
+    channel_note[ch] = n;
     Play_Note(ch, n);
 }
 

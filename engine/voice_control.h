@@ -4,6 +4,8 @@
 // op1 of channel ch is Register_map[ch], op2 is op1 + 3.
 #include <cstdint>
 
+#include "engine/replay_steps.h"
+
 namespace vemo {
 
 // Level 0..63 after the master volume `mainvol`.
@@ -12,9 +14,9 @@ uint8_t CalcVol(uint8_t level);
 void Set_Volume(int ch, uint8_t a, uint8_t b);
 
 // Frequency word raised / lowered by `a` F-number units and normalised into the window
-// 343..647 by moving the block. At the top / bottom block the given word is returned.
-uint16_t calc_freq_up(int a, uint16_t w);
-uint16_t calc_freq_down(int a, uint16_t w);
+// 343..647 by moving the block (engine/replay_steps.h, shared with vemoplay).
+using replay_steps::calc_freq_down;
+using replay_steps::calc_freq_up;
 
 // Sound channel_freq[ch] shifted by a, without storing it (vibrato).
 void Frequenz_up2(int ch, int a);
@@ -31,7 +33,7 @@ void Play_Note2(int ch, uint8_t n);
 void Init_Instrument(const uint8_t *r, int ch, uint8_t i);
 // Loads Instrument[i] into voice ch keeping the voice's current levels.
 void Init_Instrument2(int ch, uint8_t i);
-// A note played from the keyboard on channel Current_Chan (ch is always Current_Chan).
+// A note played from the keyboard on voice ch, with its instrument's arpeggio list.
 void my_play(uint8_t n, int ch);
 
 // True when i names an instrument of the table (1..31).

@@ -16,9 +16,9 @@
 #include "files/song_commands.h"
 #include "files/song_load.h"
 #include "platform/console.h"
+#include "platform/files/regular_file.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
-#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 #include "screen/file_requester.h"
 

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "engine/playback.h"
 #include "engine/song_model.h"
@@ -15,26 +14,22 @@
 #include "files/song_file.h"
 #include "files/song_load.h"
 #include "files/song_view.h"
+#include "files/xdg_folder.h"
 #include "platform/console.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 #include "platform/machine.h"
-#include "platform/regular_file.h"
 #include "screen/editor_hooks.h"
 
 namespace vemo {
 
 namespace {
-std::string g_dir;                  // .../vemo
-std::vector<std::string> g_parents; // the folders to make, outermost first
-std::string g_path;                 // .../vemo/recovery.vm2
-std::string g_name_path;            // .../vemo/recovery.name
+XdgFolder g_folder;      // .../vemo and the folders above it to make
+std::string g_path;      // .../vemo/recovery.vm2
+std::string g_name_path; // .../vemo/recovery.name
 int64_t g_next_due = -1;
 uint64_t g_written = 0; // the revision last written, 0 for none
 uint8_t g_image[sf_largest_song];
-
-void make_folders() {
-    for (const std::string &d : g_parents) mkdir(d.c_str(), 0700);
-}
 
 std::string file_time(const std::string &path) {
     struct stat st;
@@ -49,29 +44,14 @@ std::string file_time(const std::string &path) {
 } // namespace
 
 void recovery_init() {
-    g_dir.clear();
-    g_parents.clear();
     g_path.clear();
     g_name_path.clear();
     g_written = 0;
     g_next_due = -1;
-    std::string base;
-    const char *state = std::getenv("XDG_STATE_HOME");
-    const char *home = std::getenv("HOME");
-    if (state != nullptr && state[0] == '/') {
-        base = state;
-        g_parents.push_back(base);
-    } else if (home != nullptr && home[0] == '/') {
-        g_parents.push_back(std::string(home) + "/.local");
-        base = std::string(home) + "/.local/state";
-        g_parents.push_back(base);
-    } else {
-        return;
-    }
-    g_dir = base + "/vemo";
-    g_parents.push_back(g_dir);
-    g_path = g_dir + "/recovery.vm2";
-    g_name_path = g_dir + "/recovery.name";
+    g_folder = xdg_folder("XDG_STATE_HOME", ".local/state");
+    if (g_folder.dir.empty()) return;
+    g_path = g_folder.dir + "/recovery.vm2";
+    g_name_path = g_folder.dir + "/recovery.name";
 }
 
 const std::string &recovery_path() {
@@ -100,10 +80,10 @@ bool recovery_write() {
         Ins_names[Current_ins] = kept_name;
     }
     if (built != SongSaveStatus::ok) return false;
-    make_folders();
-    bool ok =
-        replace_file_in(g_dir.c_str(), g_name_path.c_str(), savename.data(), savename.size(), -1);
-    ok = replace_file_in(g_dir.c_str(), g_path.c_str(), g_image, len, -1) && ok;
+    xdg_make_folder(g_folder);
+    bool ok = replace_file_in(g_folder.dir.c_str(), g_name_path.c_str(), savename.data(),
+                              savename.size(), -1);
+    ok = replace_file_in(g_folder.dir.c_str(), g_path.c_str(), g_image, len, -1) && ok;
     return ok;
 }
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/song_render.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "platform/platform.h"
-#include "platform/resampled_file.h"
-#include "platform/sound_out.h"
-#include "platform/vgm_writer.h"
+#include "platform/sound/resampled_file.h"
+#include "platform/sound/sound_out.h"
+#include "platform/vgm/vgm_writer.h"
 
 namespace vemo {
 

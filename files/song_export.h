@@ -1,10 +1,10 @@
 #pragma once
 // The song exported to a file: rendered offline through the tracker's engine (engine/
 // song_render.h) and through the sound path of playback (stamped writes on the chip model at
-// their samples, resampled to the audio rate, platform/sound_out.h and resampler.h) into a
+// their samples, resampled to the audio rate, platform/sound/sound_out.h and resampler.h) into a
 // 16-bit mono WAV or FLAC file, or its chip writes logged as a VGM file. The name's extension
 // chooses: ".flac" FLAC, ".vgm" VGM, ".vgz" gzip-compressed VGM, anything else WAV. The file is
-// written beside its name and renamed into place (platform/file_replace.h): a failure leaves
+// written beside its name and renamed into place (platform/files/file_replace.h): a failure leaves
 // no partial file and an older file of that name as it was.
 #include <cstdint>
 #include <string>

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/instrument_record.h"
 #include "engine/song_model.h"
 #include "platform/heap.h"
 
@@ -16,7 +17,7 @@ namespace {
 enum class Cells { raw, packed };
 
 struct OldLayout {
-    int ins_bytes; // 11 or 15 bytes stored per instrument
+    int ins_bytes; // bytes stored per instrument: the register bytes only, or the record
     size_t names;  // offsets counted from the start of the file
     size_t order;
     size_t pattcount;
@@ -96,11 +97,9 @@ SongLoadStatus read_layout(const OldLayout &l, std::istream &in, SongData &song)
     for (int i = 1; i <= 31; ++i) {
         std::memcpy(song.instruments[i], at(5 + static_cast<size_t>(l.ins_bytes) * (i - 1)),
                     static_cast<size_t>(l.ins_bytes));
-        if (l.ins_bytes == 11) {
-            // No arpeggio settings in these versions.
-            song.instruments[i][11] = 0;
-            song.instruments[i][12] = 0;
-        }
+        // No arpeggio settings in the versions with register bytes only.
+        if (l.ins_bytes == ins_record::register_bytes)
+            ins_record::set_arpeggio(song.instruments[i], 0, 0);
     }
     std::memcpy(reinterpret_cast<uint8_t *>(&song.names[1]), at(l.names), sf_names_size);
     for (int i = 1; i <= 31; ++i)

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/instrument_record.h"
+
 constexpr size_t sf_identifier = 0;   // "Vemo", never checked
 constexpr size_t sf_version = 4;      // 9
 constexpr size_t sf_instruments = 5;  // 31 records of 15 bytes
@@ -20,7 +22,7 @@ constexpr size_t sf_trackorder = 1612; // 64 rows of 9 track numbers
 constexpr size_t sf_voicemask = 2188;  // 16 bits, bit 15 = channel 0
 constexpr size_t sf_tracks = 2190;     // track 1 first, 192 bytes each
 constexpr size_t sf_names_size = 496;
-constexpr size_t sf_instrument_size = 15;
+constexpr size_t sf_instrument_size = ins_record::size;
 constexpr size_t sf_track_size = 192; // 64 rows of 3 bytes
 constexpr int sf_max_tracks = 255;
 constexpr uint8_t sf_current_version = 9;

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_script.h"
+#include "platform/headless/headless_script.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 
 namespace {
 [[noreturn]] void fail(const char *what) {

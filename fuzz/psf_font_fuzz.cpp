@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/psf_font.h"
+#include "platform/window/psf_font.h"
 
 namespace {
 [[noreturn]] void fail(const char *what) {

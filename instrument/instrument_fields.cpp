@@ -1,6 +1,10 @@
 // Packing the instrument editor's fields into record bytes 0..10 and back.
 #include "instrument/instrument_fields.h"
 
+#include <initializer_list>
+
+#include "engine/instrument_record.h"
+
 namespace vemo {
 
 namespace instrument_editor {
@@ -68,51 +72,55 @@ namespace {
 uint8_t byte(int v) {
     return static_cast<uint8_t>(v);
 }
+
+// The fields of one operator: column 0 for op1, column 1 for op2.
+struct OperatorFields {
+    uint8_t Fields::*ar, Fields::*dr, Fields::*sl, Fields::*rr, Fields::*w, Fields::*v;
+    uint8_t Fields::*mul, Fields::*ksl, Fields::*am, Fields::*vib, Fields::*eg, Fields::*ksr;
+};
+constexpr OperatorFields kOperatorFields[2] = {
+    {&Fields::ar, &Fields::dr, &Fields::sl, &Fields::rr, &Fields::w, &Fields::v, &Fields::mul,
+     &Fields::ksl, &Fields::am, &Fields::vib, &Fields::eg, &Fields::ksr},
+    {&Fields::ar2, &Fields::dr2, &Fields::sl2, &Fields::rr2, &Fields::w2, &Fields::v2,
+     &Fields::mul2, &Fields::ksl2, &Fields::am2, &Fields::vib2, &Fields::eg2, &Fields::ksr2}};
 } // namespace
 
+// The editor shows the sustain level and the volume the other way round from the chip: 15 and
+// 63 are the loudest, 0 the softest.
 void zusammenbauen(uint8_t *r) {
+    using namespace ins_record;
     const Fields &f = fields;
-    r[0] = byte((f.fm ^ 1) + 2 * f.fb);
-    r[1] = byte(128 * f.am + 64 * f.vib + 32 * f.eg + 16 * f.ksr + f.mul);
-    r[2] = byte(128 * f.am2 + 64 * f.vib2 + 32 * f.eg2 + 16 * f.ksr2 + f.mul2);
-    r[3] = byte(16 * f.ar + f.dr);
-    r[4] = byte(16 * f.ar2 + f.dr2);
-    r[5] = byte(16 * (15 - f.sl) + f.rr);
-    r[6] = byte(16 * (15 - f.sl2) + f.rr2);
-    r[7] = f.w;
-    r[8] = f.w2;
-    r[9] = byte(64 * f.ksl + (63 - f.v));
-    r[10] = byte(64 * f.ksl2 + (63 - f.v2));
+    set_connection(r, f.fb, f.fm ^ 1);
+    for (int op : {op1, op2}) {
+        const OperatorFields &o = kOperatorFields[op];
+        set_character(r, op, f.*o.am, f.*o.vib, f.*o.eg, f.*o.ksr, f.*o.mul);
+        set_attack_decay(r, op, f.*o.ar, f.*o.dr);
+        set_sustain_release(r, op, 15 - f.*o.sl, f.*o.rr);
+        set_wave(r, op, f.*o.w);
+        set_level(r, op, f.*o.ksl, 63 - f.*o.v);
+    }
 }
 
 void zerlegen(const uint8_t *r) {
+    using namespace ins_record;
     Fields &f = fields;
-    f.fm = byte(1 - (r[0] & 1));
-    f.fb = byte(r[0] >> 1);
-    f.am = byte(r[1] >> 7);
-    f.vib = byte((r[1] >> 6) & 1);
-    f.eg = byte((r[1] >> 5) & 1);
-    f.ksr = byte((r[1] >> 4) & 1);
-    f.mul = byte(r[1] & 15);
-    f.am2 = byte(r[2] >> 7);
-    f.vib2 = byte((r[2] >> 6) & 1);
-    f.eg2 = byte((r[2] >> 5) & 1);
-    f.ksr2 = byte((r[2] >> 4) & 1);
-    f.mul2 = byte(r[2] & 15);
-    f.ar = byte(r[3] >> 4);
-    f.dr = byte(r[3] & 15);
-    f.ar2 = byte(r[4] >> 4);
-    f.dr2 = byte(r[4] & 15);
-    f.sl = byte(15 - (r[5] >> 4));
-    f.rr = byte(r[5] & 15);
-    f.sl2 = byte(15 - (r[6] >> 4));
-    f.rr2 = byte(r[6] & 15);
-    f.w = r[7];
-    f.w2 = r[8];
-    f.ksl = byte(r[9] >> 6);
-    f.v = byte(63 - (r[9] & 63));
-    f.ksl2 = byte(r[10] >> 6);
-    f.v2 = byte(63 - (r[10] & 63));
+    f.fm = !additive(r);
+    f.fb = feedback(r);
+    for (int op : {op1, op2}) {
+        const OperatorFields &o = kOperatorFields[op];
+        f.*o.am = tremolo(r, op);
+        f.*o.vib = vibrato(r, op);
+        f.*o.eg = sustaining(r, op);
+        f.*o.ksr = key_scale_rate(r, op);
+        f.*o.mul = multiplier(r, op);
+        f.*o.ar = attack(r, op);
+        f.*o.dr = decay(r, op);
+        f.*o.sl = byte(15 - sustain_level(r, op));
+        f.*o.rr = release(r, op);
+        f.*o.w = wave(r, op);
+        f.*o.ksl = key_scale_level(r, op);
+        f.*o.v = byte(63 - level(r, op));
+    }
 }
 } // namespace instrument_editor
 

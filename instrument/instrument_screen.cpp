@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/instrument_record.h"
 #include "engine/song_model.h"
 #include "instrument/instrument_fields.h"
 #include "platform/console.h"
@@ -118,8 +119,8 @@ void show_all() {
         else
             show(p);
     }
-    write_at(15, 18, right(work_instrument[11], 3));
-    write_at(39, 18, right(work_instrument[12], 2));
+    write_at(15, 18, right(ins_record::arpeggio_start(work_instrument), 3));
+    write_at(39, 18, right(ins_record::arpeggio_speed(work_instrument), 2));
     std::string number;
     number += HexChars[(Current_ins / 16) & 31];
     number += HexChars[Current_ins % 16];

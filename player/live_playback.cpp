@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_device.h"
 #include "platform/opl2/opl2.h"
-#include "platform/resampler.h"
+#include "platform/sound/audio_device.h"
+#include "platform/sound/resampler.h"
 #include "player/player_output.h"
 
 namespace vemoplay {

@@ -5,78 +5,58 @@
 #include <algorithm>
 
 #include "engine/effect_numbers.h"
+#include "engine/replay_steps.h"
 #include "player/player_state.h"
 
 namespace vemoplay {
+
+using namespace replay_steps;
 
 namespace {
 SongSlot &slot() {
     return pe.song_slot[pe.current_slot];
 }
 
-// Slide offsets stop at the ends of their 16 bits instead of wrapping to the other direction.
-int16_t saturate16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
-
 void set_volume_both(int ch, uint8_t v) {
-    uint8_t level = static_cast<uint8_t>(63 - std::min<uint8_t>(v, 63));
-    Set_Volume(ch, level, level);
+    Set_Volume(ch, level_of_volume(v), level_of_volume(v));
 }
 
-// First tick: the signed step (a non-zero high digit wins and makes the voice louder)
-// replaces the parameter byte for the later ticks of the row.
+// First tick: the signed step replaces the parameter byte for the later ticks of the row.
 void volume_slide(int ch, uint8_t p) {
     int8_t step;
     if (pe.current_count == 0) {
-        step = p < 16 ? static_cast<int8_t>(p) : static_cast<int8_t>(-(p >> 4));
+        step = volume_slide_step(p);
         pe.channel_eff[ch] =
             static_cast<uint16_t>((pe.channel_eff[ch] & 0xFF) | (static_cast<uint8_t>(step) << 8));
         pe.channel_vsubt[ch] = 0;
     } else {
         step = static_cast<int8_t>(p);
     }
-    int acc = pe.channel_vsubt[ch] + step;
-    int whole = acc >> 2; // floor division by 4: quarter levels per tick
-    pe.channel_vsubt[ch] = static_cast<int8_t>(acc - 4 * whole);
-    int a = std::clamp(pe.channel_vol2[ch] + whole, 0, 63);
-    int b = std::clamp(pe.channel_vol[ch] + whole, 0, 63);
-    Set_Volume(ch, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+    VolumeSlideTick t = volume_slide_tick(pe.channel_vsubt[ch], step);
+    pe.channel_vsubt[ch] = t.rest;
+    Set_Volume(ch, slid_level(pe.channel_vol2[ch], t.whole),
+               slid_level(pe.channel_vol[ch], t.whole));
 }
 
-// The sounding word (key-on bit included) moves towards the target, which always has key-on:
-// on a released voice the portamento slides upward to the top block.
+// From the sounding word, key-on bit included (replay_steps::portamento_step).
 void execute_portamento(int ch) {
     uint16_t cur =
         static_cast<uint16_t>(pe.register_bypass[0xA0 + ch] + 256 * pe.register_bypass[0xB0 + ch]);
-    uint16_t dest = pe.channel_pdest[ch];
-    uint16_t s = pe.channel_pspeed[ch];
-    if (cur == dest) return;
-    uint16_t next;
-    if (cur < dest) {
-        next = calc_freq_up(s, cur);
-        if ((next & 0x3FFF) >= (dest & 0x3FFF)) next = dest;
-    } else {
-        next = calc_freq_down(s, cur);
-        if ((next & 0x3FFF) <= (dest & 0x3FFF)) next = dest;
-    }
-    Set_Freq(ch, next);
+    if (cur == pe.channel_pdest[ch]) return;
+    Set_Freq(ch, portamento_step(cur, pe.channel_pdest[ch], pe.channel_pspeed[ch]));
 }
 
 void execute_vibrato(int ch) {
-    pe.channel_vpos[ch] = static_cast<uint8_t>(pe.channel_vpos[ch] + pe.channel_vspeed[ch]);
-    int a = pe.channel_vdepth[ch] * Vibratotab[pe.channel_vpos[ch] % 32] / 128;
-    if (pe.channel_vpos[ch] & 0x20)
-        Frequenz_up2(ch, a);
+    VibratoStep v = vibrato_step(pe.channel_vpos[ch], pe.channel_vspeed[ch], pe.channel_vdepth[ch]);
+    pe.channel_vpos[ch] = v.position;
+    if (v.up)
+        Frequenz_up2(ch, v.amount);
     else
-        Frequenz_down2(ch, a);
+        Frequenz_down2(ch, v.amount);
 }
 
 void effect_arpeggio(int ch, uint8_t p) {
-    int choice = arpeggio_table[pe.current_count % 32];
-    int offset = choice == 0 ? 0 : choice == 1 ? p >> 4 : p & 15;
-    int n = std::min(pe.channel_note2[ch] + offset, 96);
-    Set_Freq(ch, NoteTab[n]);
+    Set_Freq(ch, NoteTab[arpeggio_note(pe.channel_note2[ch], pe.current_count, p)]);
 }
 
 void effect_slide(int ch, int delta) {
@@ -221,8 +201,7 @@ void spec_arpeggio(const SongImage &s, int ch) {
         Release_note(ch);
     }
     if (note_step) {
-        int n = value <= 100 ? pe.channel_note[ch] + value : value - 99;
-        n = std::min(n, 96);
+        int n = arpeggio_list_note(pe.channel_note[ch], value);
         pe.channel_note2[ch] = static_cast<uint8_t>(n);
         shift_helper(ch, pe.channel_fshift[ch], NoteTab[n]);
     }

@@ -16,6 +16,12 @@ uint8_t img_byte(const SongImage &s, uint32_t offset) {
     return s.data != nullptr && offset < s.size ? s.data[offset] : 0;
 }
 
+bool instrument_record(const SongImage &s, uint8_t i, uint8_t (&r)[ins_record::size]) {
+    if (i < 1 || i > 31) return false;
+    for (int k = 0; k < ins_record::size; ++k) r[k] = img_byte(s, pe.InsTab[i] + k);
+    return true;
+}
+
 uint16_t img_word(const SongImage &s, uint32_t offset) {
     return static_cast<uint16_t>(img_byte(s, offset) | (img_byte(s, offset + 1) << 8));
 }
@@ -206,7 +212,8 @@ PlayerResult set_master_volume(int v) {
         pe.mainvol = static_cast<uint8_t>(v);
         for (int c = 0; c < 9; ++c) {
             if (!pe.channel_active[c]) continue;
-            uint8_t op1 = Register_map[c], op2 = static_cast<uint8_t>(Register_map[c] + 3);
+            uint8_t op1 = ins_record::operator_offset(c, ins_record::op1),
+                    op2 = ins_record::operator_offset(c, ins_record::op2);
             pl_fastwrite(static_cast<uint8_t>(0x40 + op1),
                          static_cast<uint8_t>((pe.register_bypass[0x40 + op1] & 0xC0) |
                                               CalcVol(pe.channel_vol2[c])));

@@ -3,6 +3,8 @@
 // they share. One instance, `pe`; the engine's files and its tests use it.
 #include <cstdint>
 
+#include "engine/instrument_record.h"
+#include "engine/replay_steps.h"
 #include "files/song_layout.h"
 #include "player/player_engine.h"
 #include "player/player_host.h"
@@ -66,6 +68,9 @@ extern PlayerEngine pe;
 // engine reads as "nothing there" (an empty track, an empty table entry).
 uint8_t img_byte(const SongImage &s, uint32_t offset);
 uint16_t img_word(const SongImage &s, uint32_t offset);
+// Record of instrument i (1..31) out of the image into r, read as img_byte reads; false for
+// any other number.
+bool instrument_record(const SongImage &s, uint8_t i, uint8_t (&r)[ins_record::size]);
 // Order list length and restart position as the transport uses them: PLength within 1..128,
 // PRestart below it (else 0).
 int song_length(const SongImage &s);
@@ -84,8 +89,8 @@ void pl_silence_voice(int c); // the register sequence of muting a voice
 void pl_program_timer(uint16_t divisor);
 uint8_t CalcVol(uint8_t level);
 void Set_Volume(int ch, uint8_t a, uint8_t b);
-uint16_t calc_freq_up(int a, uint16_t w);
-uint16_t calc_freq_down(int a, uint16_t w);
+using replay_steps::calc_freq_down; // shared with the tracker: engine/replay_steps.h
+using replay_steps::calc_freq_up;
 void Frequenz_up2(int ch, int a);
 void Frequenz_down2(int ch, int a);
 void Set_Freq(int ch, uint16_t w);
@@ -101,9 +106,9 @@ void shift_helper(int ch, int s, uint16_t w);
 void run_effect(const SongImage &s, int ch, uint8_t e, uint8_t p);
 void spec_arpeggio(const SongImage &s, int ch);
 
-extern const uint16_t NoteTab[97];
-extern const uint8_t Register_map[9];
-extern const uint8_t Vibratotab[32];
-extern const uint8_t arpeggio_table[32];
+using ins_record::Register_map;
+using replay_steps::arpeggio_table;
+using replay_steps::NoteTab;
+using replay_steps::Vibratotab;
 
 } // namespace vemoplay

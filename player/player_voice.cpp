@@ -2,8 +2,8 @@
 // the differences: docs/architecture.md.
 // The chip writes of the player and the operations on one voice: levels through the master
 // volume, pitch with octave normalisation, key-off, key-on, note start and instrument set-up.
-#include <algorithm>
-
+#include "engine/instrument_record.h"
+#include "engine/replay_steps.h"
 #include "player/player_host.h"
 #include "player/player_state.h"
 
@@ -17,10 +17,10 @@ uint8_t reg(int base, int offset) {
     return static_cast<uint8_t>(base + offset);
 }
 uint8_t op1_of(int ch) {
-    return Register_map[ch];
+    return ins_record::operator_offset(ch, ins_record::op1);
 }
 uint8_t op2_of(int ch) {
-    return static_cast<uint8_t>(Register_map[ch] + 3);
+    return ins_record::operator_offset(ch, ins_record::op2);
 }
 
 void sound_freq(int ch, uint16_t w) {
@@ -28,25 +28,7 @@ void sound_freq(int ch, uint16_t w) {
     pl_fastwrite(reg(0xB0, ch),
                  static_cast<uint8_t>((pe.register_bypass[0xB0 + ch] & 0x20) | ((w >> 8) & 0x1F)));
 }
-
-constexpr uint16_t make_note(int n) {
-    constexpr uint16_t fnum[12] = {343, 363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647};
-    return n == 0 ? 0 : static_cast<uint16_t>(0x2000 | (((n - 1) / 12) << 10) | fnum[(n - 1) % 12]);
-}
 } // namespace
-
-#define N4(n) make_note(n), make_note(n + 1), make_note(n + 2), make_note(n + 3)
-#define N12(n) N4(n), N4(n + 4), N4(n + 8)
-const uint16_t NoteTab[97] = {0,       N12(1),  N12(13), N12(25), N12(37),
-                              N12(49), N12(61), N12(73), N12(85)};
-#undef N12
-#undef N4
-const uint8_t Register_map[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
-const uint8_t Vibratotab[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
-                                224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
-                                212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
-const uint8_t arpeggio_table[32] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
-                                    1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1};
 
 // The player's chip access: the register number, 35 reads of the address port for the chip
 // to settle, then the value with no wait after it.
@@ -121,8 +103,7 @@ void pl_program_timer(uint16_t divisor) {
 }
 
 uint8_t CalcVol(uint8_t level) {
-    uint16_t scaled = static_cast<uint16_t>((63 - level) * pe.mainvol / 64);
-    return static_cast<uint8_t>(63 - scaled);
+    return replay_steps::scaled_level(level, pe.mainvol);
 }
 
 void Set_Volume(int ch, uint8_t a, uint8_t b) {
@@ -133,31 +114,6 @@ void Set_Volume(int ch, uint8_t a, uint8_t b) {
     pe.channel_vol[ch] = b % 64;
     pl_fastwrite(reg(0x40, op2),
                  static_cast<uint8_t>(CalcVol(b % 64) | (pe.register_bypass[0x40 + op2] & 0xC0)));
-}
-
-// Both normalisations compute in int, so an accumulated slide of any size cannot overflow.
-uint16_t calc_freq_up(int a, uint16_t w) {
-    int f = (w & 0x3FF) + a;
-    int keep = w & 0x3C00;
-    if (f < 647) return static_cast<uint16_t>(f | keep);
-    do {
-        if ((keep & 0x1C00) == 0x1C00) return w;
-        f /= 2;
-        keep += 0x400;
-    } while (f > 647);
-    return static_cast<uint16_t>(f | keep);
-}
-
-uint16_t calc_freq_down(int a, uint16_t w) {
-    int f = (w & 0x3FF) - a;
-    int keep = w & 0x3C00;
-    if (f > 343) return static_cast<uint16_t>(f | keep);
-    do {
-        if ((keep & 0x1C00) == 0) return w;
-        f *= 2;
-        keep -= 0x400;
-    } while (f < 343);
-    return static_cast<uint16_t>(f | keep);
 }
 
 void Frequenz_up2(int ch, int a) {
@@ -197,29 +153,27 @@ void Play_Note2(int ch, uint8_t n) {
 // registers come from the record, as in the tracker: taking them from the shadow would keep
 // every instrument's key scale level from ever sounding.
 void Init_Instrument2(const SongImage &s, int ch, uint8_t i) {
-    if (i < 1 || i > 31) return;
-    uint32_t r = pe.InsTab[i];
-    uint8_t arp = img_byte(s, r + 11), speed = img_byte(s, r + 12);
-    pe.channel_acurpos[ch] = arp;
-    pe.channel_aspeed[ch] = speed == 0 ? 1 : speed;
+    using namespace ins_record;
+    uint8_t r[size];
+    if (!instrument_record(s, i, r)) return;
+    pe.channel_acurpos[ch] = arpeggio_start(r);
+    pe.channel_aspeed[ch] = arpeggio_ticks(r);
     pe.channel_acursp[ch] = 0;
-    uint8_t op1 = op1_of(ch), op2 = op2_of(ch);
-    pl_fastwrite(reg(0xC0, ch), img_byte(s, r + 0));
-    const int bases[4] = {0x20, 0x60, 0x80, 0xE0};
-    for (int k = 0; k < 4; ++k) {
-        pl_fastwrite(reg(bases[k], op1), img_byte(s, r + 1 + 2 * k));
-        pl_fastwrite(reg(bases[k], op2), img_byte(s, r + 2 + 2 * k));
+    pl_fastwrite(reg(connection_reg, ch), r[connection_byte]);
+    for (const OperatorPair &pair : loaded_pairs) {
+        pl_fastwrite(reg(pair.reg, op1_of(ch)), r[pair.byte + op1]);
+        pl_fastwrite(reg(pair.reg, op2_of(ch)), r[pair.byte + op2]);
     }
-    pl_fastwrite(reg(0x40, op1),
-                 static_cast<uint8_t>(CalcVol(pe.channel_vol2[ch]) | (img_byte(s, r + 9) & 0xC0)));
-    pl_fastwrite(reg(0x40, op2),
-                 static_cast<uint8_t>(CalcVol(pe.channel_vol[ch]) | (img_byte(s, r + 10) & 0xC0)));
+    pl_fastwrite(reg(level_reg, op1_of(ch)),
+                 static_cast<uint8_t>(CalcVol(pe.channel_vol2[ch]) | key_scale_bits(r, op1)));
+    pl_fastwrite(reg(level_reg, op2_of(ch)),
+                 static_cast<uint8_t>(CalcVol(pe.channel_vol[ch]) | key_scale_bits(r, op2)));
 }
 
 void do_volume(const SongImage &s, int ch, uint8_t i) {
-    if (i < 1 || i > 31) return;
-    uint32_t r = pe.InsTab[i];
-    Set_Volume(ch, img_byte(s, r + 9) % 64, img_byte(s, r + 10) % 64);
+    uint8_t r[ins_record::size];
+    if (!instrument_record(s, i, r)) return;
+    Set_Volume(ch, ins_record::level(r, ins_record::op1), ins_record::level(r, ins_record::op2));
 }
 
 void select_wave(int ch, uint8_t m, uint8_t n) {
@@ -229,7 +183,7 @@ void select_wave(int ch, uint8_t m, uint8_t n) {
 }
 
 void shift_helper(int ch, int s, uint16_t w) {
-    uint16_t shifted = s >= 0 ? calc_freq_up(s, w) : calc_freq_down(-s, w);
+    uint16_t shifted = replay_steps::shifted_word(s, w);
     pl_fastwrite(reg(0xA0, ch), static_cast<uint8_t>(shifted & 0xFF));
     pl_fastwrite(reg(0xB0, ch), static_cast<uint8_t>((pe.register_bypass[0xB0 + ch] & 0x20) |
                                                      ((shifted >> 8) & 0xDF)));

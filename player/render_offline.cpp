@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "platform/opl2/opl2.h"
-#include "platform/resampler.h"
-#include "platform/sound_file.h"
+#include "platform/sound/resampler.h"
+#include "platform/sound/sound_file.h"
 #include "player/exit_codes.h"
 #include "player/player_output.h"
 #include "player/player_state.h"

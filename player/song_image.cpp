@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 #include "player/player_state.h"
 
 namespace vemoplay {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/resampled_file.h"
+#include "platform/sound/resampled_file.h"
 
 namespace vemoplay {
 

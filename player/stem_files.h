@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_replace.h"
-#include "platform/resampled_file.h"
+#include "platform/files/file_replace.h"
+#include "platform/sound/resampled_file.h"
 
 namespace vemoplay {
 

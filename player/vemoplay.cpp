@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "platform/audio_device.h"
+#include "platform/sound/audio_device.h"
 #include "platform/version.h"
 #include "player/exit_codes.h"
 #include "player/live_playback.h"
@@ -56,7 +56,7 @@ void store_number(Options &o, const std::string &name, double v) {
 // The usage with every option (--help, and after a bad option).
 void full_usage() {
     say("Usage: vemoplay <filename>\n"
-        "       vemoplay [OPTION]... <filename>\n"
+        "       vemoplay [OPTION]... <filename> [OPTION]...\n"
         "Plays a song file of vemo until a key other than + or - is pressed: + and - change\n"
         "the volume, Ctrl-C stops too. With --wav, --trace, --vgm or --stems it renders the\n"
         "song instead.\n"
@@ -79,7 +79,9 @@ void full_usage() {
         "  --version           print the version and exit\n"
         "  --                  what follows is the file name, even when it starts with --\n"
         "\n"
-        "The file name is everything after the options, its words joined by blanks.\n"
+        "Options may stand before or after the file name. Every word that is neither an\n"
+        "option nor its value is a word of the file name; the words are joined by blanks\n"
+        "(vemoplay my song.vm2 plays \"my song.vm2\"). After -- every word is one.\n"
         "VEMO_CHIP=none: a machine without a chip. More: docs/vemoplay.md.\n");
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/vgm_writer.h"
+#include "platform/vgm/vgm_writer.h"
 #include "player/player_output.h"
 #include "player/player_state.h"
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/instrument_record.h"
 #include "engine/song_model.h"
 #include "files/song_file.h"
 
@@ -31,11 +32,10 @@ int main(int argc, char **argv) {
         return 1;
     }
     clear_instruments();
-    // C0, 20/23, 60/63, 80/83, E0/E3, 40/43, arpeggio start, speed, 2 spare: the carrier alone
-    // (additive, the modulator silent), a sine at full level, instant attack, no decay, held.
-    const uint8_t sine[] = {0x01, 0x21, 0x21, 0xF0, 0xF0, 0x0F, 0x0F, 0x00,
-                            0x00, 0x3F, 0x00, 0,    0,    0,    0};
-    for (int k = 0; k < 15; ++k) Instrument[1][k] = sine[k];
+    // The carrier alone (additive, the modulator silent): a sine at full level, instant attack,
+    // no decay, held. Registers 20h, 40h, 60h, 80h, E0h of each operator, then C0h.
+    ins_record::build_from_registers(Instrument[1], {0x21, 0x3F, 0xF0, 0x0F, 0x00},
+                                     {0x21, 0x00, 0xF0, 0x0F, 0x00}, 0x01);
     Ins_names[1].set("Held sine");
     data_type &cell = tone_pattern[0][0];
     cell.note = static_cast<uint8_t>(note);

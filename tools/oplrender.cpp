@@ -3,9 +3,9 @@
 // oplrender --bench SCRIPT [SECONDS]
 //                            renders the script repeatedly for about SECONDS of wall time
 //                            (default 3) and prints the throughput
+#include "platform/files/regular_file.h"
 #include "platform/opl2/opl2.h"
 #include "platform/opl2/opl2_script.h"
-#include "platform/regular_file.h"
 
 #include <chrono>
 #include <cstdio>

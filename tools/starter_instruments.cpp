@@ -20,6 +20,7 @@
 
 #include <cstring>
 
+#include "engine/instrument_record.h"
 #include "engine/song_model.h"
 #include "files/instrument_file.h"
 
@@ -55,9 +56,14 @@ constexpr ArpStep end{kEnd, 0};
 
 using E = Envelope;
 
-uint8_t operator_byte(const StarterOp &op) {
-    return static_cast<uint8_t>(128 * op.tremolo + 64 * op.vibrato + 32 * op.sustaining +
-                                16 * op.scaling + op.multiplier);
+// One operator's bytes from the editor's fields (sustain and volume count up to loud).
+void set_operator(uint8_t *r, int op, const StarterOp &o) {
+    using namespace ins_record;
+    set_character(r, op, o.tremolo, o.vibrato, o.sustaining, o.scaling, o.multiplier);
+    set_attack_decay(r, op, o.attack, o.decay);
+    set_sustain_release(r, op, 15 - o.sustain, o.release);
+    set_wave(r, op, o.wave);
+    set_level(r, op, o.level_scaling, 63 - o.volume);
 }
 } // namespace
 
@@ -206,24 +212,11 @@ std::vector<uint8_t> starter_file_image(const StarterInstrument &ins) {
         arpeggio[1 + k] = ins.arp[k].value;
     }
     // The record as the editor assembles it from its fields.
-    const StarterOp &a = ins.op1, &b = ins.op2;
-    uint8_t record[inssize] = {
-        static_cast<uint8_t>((ins.fm ^ 1) + 2 * ins.feedback),
-        operator_byte(a),
-        operator_byte(b),
-        static_cast<uint8_t>(16 * a.attack + a.decay),
-        static_cast<uint8_t>(16 * b.attack + b.decay),
-        static_cast<uint8_t>(16 * (15 - a.sustain) + a.release),
-        static_cast<uint8_t>(16 * (15 - b.sustain) + b.release),
-        a.wave,
-        b.wave,
-        static_cast<uint8_t>(64 * a.level_scaling + (63 - a.volume)),
-        static_cast<uint8_t>(64 * b.level_scaling + (63 - b.volume)),
-        static_cast<uint8_t>(ins.arp.empty() ? 0 : 1),
-        ins.arp_speed,
-        0,
-        0,
-    };
+    uint8_t record[inssize] = {};
+    ins_record::set_connection(record, ins.feedback, ins.fm ^ 1);
+    set_operator(record, ins_record::op1, ins.op1);
+    set_operator(record, ins_record::op2, ins.op2);
+    ins_record::set_arpeggio(record, ins.arp.empty() ? 0 : 1, ins.arp_speed);
     std::memcpy(work_instrument, record, inssize);
     // The editor pads names to 16 characters.
     std::string name = ins.name;

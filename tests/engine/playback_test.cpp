@@ -21,12 +21,13 @@
 #include "engine/replay.h"
 #include "engine/song_model.h"
 #include "files/pattern_store.h"
-#include "platform/chip_port.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/machine/chip_port.h"
 #include "platform/platform.h"
-#include "platform/sound_out.h"
+#include "platform/sound/sound_out.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/note_events.h"
 
 using namespace vemo;
 
@@ -186,6 +187,35 @@ TEST_F(Playback, PlaybackKeysChangeInstrumentChannelsAndSlowMotion) {
     EXPECT_EQ(maxouts[9], 0);
     EXPECT_TRUE(trace);
     channel_active[0] = true;
+}
+
+// Note events from another source while the song plays: in jam mode they sound on the
+// cursor's voice and their note-off releases it, in edit mode they are not taken; playback
+// goes on either way, and the timer hook is not asked to step the lists (the engine does).
+TEST_F(Playback, NoteEventsSoundInJamModeAndNeverStopPlayback) {
+    for (bool jam : {true, false}) {
+        SetUp();
+        TestNoteSource source;
+        edit = !jam;
+        Current_Chan = 3;
+        static bool sounding_at_5, sounding_at_10;
+        sounding_at_5 = sounding_at_10 = true;
+        auto sounding = [] { return (register_bypass[0xB3] & 0x20) != 0 && channel_note[3] == 49; };
+        key_at(2, [] { queue_note_events({note_on(49)}); });
+        key_at(5, [&] { sounding_at_5 = sounding(); });
+        key_at(7, [] { queue_note_events({note_off(49)}); });
+        key_at(10, [&] { sounding_at_10 = sounding(); });
+        key_at(13, escape);
+        store_work_pattern();
+        break_pos = 0;
+        EXPECT_TRUE(play_pattern(0));
+        EXPECT_EQ(hook_ticks, 18) << jam; // stopped by the key only, at the end of row 2
+        EXPECT_EQ(sounding_at_5, jam);
+        EXPECT_FALSE(sounding_at_10) << jam;
+        EXPECT_FALSE(play_mode) << jam;
+        EXPECT_EQ(note_events_waiting(), 0u);
+        edit = true;
+    }
 }
 
 TEST_F(Playback, ClockShowsOneSecondAfterFiftyTicks) {

@@ -1,8 +1,9 @@
 // The chip at ports 388h/389h: the detection sequence, the none backend, the write trace.
-#include "platform/chip_port.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/chip_port.h"
+#include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
+#include "platform/start/start.h"
 
 #include <gtest/gtest.h>
 

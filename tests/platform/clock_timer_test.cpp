@@ -1,6 +1,7 @@
 // Machine time on the virtual clock and timer channel 0.
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
 
 #include <gtest/gtest.h>

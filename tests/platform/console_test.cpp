@@ -1,8 +1,9 @@
 // The Crt-like console: window, wrapping, scrolling, standard output while no display is open.
 #include "platform/console.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
 
 #include <gtest/gtest.h>

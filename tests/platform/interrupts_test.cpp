@@ -1,7 +1,8 @@
 // Interrupt vectors, delivery at poll points, the interrupts-off guard, the exit chain.
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The BIOS key buffer behind the default keyboard handler, and the console's key service.
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The live chain's lag control on a simulated device: it never renders past present - latency,
 // so writes made at their own time are never late, and it is on its target from the first
 // callback that plays sound, whenever it is opened and however the device bunches its callbacks.
-#include "platform/sound_out.h"
+#include "platform/sound/sound_out.h"
 #include "tests/platform/tone_breaks.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Sharp scaling by non-whole factors: exact colours inside picture pixels, one mixed pixel at
 // most where two meet, and partial redraws that match the whole picture.
-#include "platform/picture_scale.h"
+#include "platform/window/picture_scale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // PSF console fonts onto code page 437, and the code page itself.
-#include "platform/cp437.h"
-#include "platform/psf_font.h"
+#include "platform/machine/cp437.h"
+#include "platform/window/psf_font.h"
 
 #include <gtest/gtest.h>
 

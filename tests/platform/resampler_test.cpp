@@ -2,7 +2,7 @@
 // clean, tones above the output's Nyquist frequency do not come through (no aliasing), and
 // neither do the input's images; the output does not depend on how the input is chunked.
 #include "platform/opl2/opl2.h"
-#include "platform/resampler.h"
+#include "platform/sound/resampler.h"
 
 #include <gtest/gtest.h>
 

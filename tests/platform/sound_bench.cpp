@@ -1,6 +1,6 @@
 // Cost of the resampler: one second of chip output (a loud tone) to each output rate.
 #include "platform/opl2/opl2.h"
-#include "platform/resampler.h"
+#include "platform/sound/resampler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // The stamped-write pipeline: writes land on the chip sample their machine time falls on,
 // offline renders are the same every run and equal the live chain on an ideal clock, and
 // without an audio device the program is told once and goes on silently.
-#include "platform/sound_out.h"
+#include "platform/sound/sound_out.h"
 
-#include "platform/audio_device.h"
+#include "platform/sound/audio_device.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -2,8 +2,8 @@
 // silence with nothing that could still sound, the next write wakes it, and the note then sounds
 // as soon as on a device that never stopped, with no underrun and no late write. The device
 // layer's park holds the callbacks back altogether and resumes without counting a gap.
-#include "platform/audio_device.h"
-#include "platform/sound_out.h"
+#include "platform/sound/audio_device.h"
+#include "platform/sound/sound_out.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

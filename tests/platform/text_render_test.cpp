@@ -1,8 +1,9 @@
 // Drawing the text screen into pixels as the VGA shows it.
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
-#include "platform/text_render.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
+#include "platform/window/text_render.h"
 
 #include <gtest/gtest.h>
 

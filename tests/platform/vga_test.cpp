@@ -1,9 +1,10 @@
 // The VGA model: geometry from the registers, the attribute controller, DAC, cursor, font.
+#include "platform/headless/screen_dump.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
-#include "platform/screen_dump.h"
-#include "platform/text_render.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
+#include "platform/window/text_render.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/vgm_writer.h"
+#include "platform/vgm/vgm_writer.h"
 #include "tests/support/vgm_test_reader.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The picture's place and scale in a window of any size, and the size of a new window.
-#include "platform/window_layout.h"
+#include "platform/window/window_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // new window lies wholly on the screen with the frame the window manager puts around it, even
 // when the frame is known only after the window is shown; and closing the window by the window
 // manager (Alt+F4, its close request) asks the quit question as Ctrl+Q does.
-#include "platform/psf_font.h"
-#include "platform/window_layout.h"
+#include "platform/window/psf_font.h"
+#include "platform/window/window_layout.h"
 #include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The live window on X servers of two screen sizes (Xvfb, started by each test on a display
 // number of its own): the size a new window takes, resizing, full screen, --scale, the
 // pointer while typing, and what the pixels show.
-#include "platform/psf_font.h"
-#include "platform/window_layout.h"
+#include "platform/window/psf_font.h"
+#include "platform/window/window_layout.h"
 #include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/opl2/opl2.h"
-#include "platform/resampler.h"
+#include "platform/sound/resampler.h"
 #include "player/player_engine.h"
 #include "player/player_output.h"
 #include "player/player_state.h"

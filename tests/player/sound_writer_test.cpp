@@ -12,8 +12,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "platform/resampler.h"
-#include "platform/sound_file.h"
+#include "platform/sound/resampler.h"
+#include "platform/sound/sound_file.h"
 #include "player/sound_writer.h"
 
 using namespace vemoplay;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -193,6 +194,24 @@ TEST(Vemoplay, HelpVersionAndUnknownOptions) {
         EXPECT_EQ(bad.err, "vemoplay: unknown option " + option + "\n");
         EXPECT_EQ(bad.out, help.out) << option;
     }
+}
+
+// Options may follow the file name, and the file name's words are joined by blanks wherever
+// they stand, as --help says.
+TEST(Vemoplay, OptionsStandBeforeOrAfterTheFileName) {
+    Outcome help = run({"--help"});
+    EXPECT_NE(help.out.find("vemoplay [OPTION]... <filename> [OPTION]..."), std::string::npos);
+    EXPECT_NE(help.out.find("Options may stand before or after the file name."), std::string::npos);
+    std::string dir = temp_path("two words");
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(demo(), dir + "/my song.vm2",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string before = temp_path("before.txt"), after = temp_path("after.txt");
+    EXPECT_EQ(run({"--seconds", "1", "--trace", before, dir + "/my", "song.vm2"}).code, 0);
+    Outcome r = run({dir + "/my", "--trace", after, "song.vm2", "--seconds", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(read_lines(after).empty());
+    EXPECT_EQ(read_lines(after), read_lines(before));
 }
 
 // The file is opened for reading only: a read-only song plays.

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/headless/script_keys.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
-#include "platform/script_keys.h"
+#include "platform/machine/machine_internal.h"
 #include "platform/vga.h"
 
 namespace {

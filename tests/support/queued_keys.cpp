@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/script_keys.h"
+#include "platform/headless/script_keys.h"
 
 void queue_keys(const std::string &names) {
     std::istringstream words(names);

@@ -4,7 +4,7 @@
 #include "tools/key_latency.h"
 
 #include "platform/platform.h"
-#include "platform/sound_out.h"
+#include "platform/sound/sound_out.h"
 
 #include <gtest/gtest.h>
 

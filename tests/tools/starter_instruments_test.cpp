@@ -25,9 +25,9 @@
 #include "engine/song_model.h"
 #include "files/instrument_file.h"
 #include "files/song_file.h"
-#include "platform/chip_port.h"
 #include "platform/machine.h"
-#include "platform/sound_out.h"
+#include "platform/machine/chip_port.h"
+#include "platform/sound/sound_out.h"
 #include "tests/support/engine_test_support.h"
 #include "tools/starter_instruments.h"
 

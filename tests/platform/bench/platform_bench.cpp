@@ -1,9 +1,10 @@
 // Speed of the machine layer's hot paths on the virtual clock.
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
-#include "platform/picture_scale.h"
-#include "platform/text_render.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/start/start.h"
 #include "platform/vga.h"
+#include "platform/window/picture_scale.h"
+#include "platform/window/text_render.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/psf_font.h"
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
+#include "platform/window/psf_font.h"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,10 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/machine_internal.h"
+#include "platform/machine/machine_internal.h"
 #include "platform/platform.h"
 #include "platform/vga.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -1,0 +1,24 @@
+#pragma once
+// A sound file fed with chip samples: what is added goes through the resampler into the file,
+// and the end gives the filter's look-ahead silence, so that the file has exactly the length
+// asked for. Used by vemoplay's renders and stems and by the tracker's export.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sound/resampler.h"
+#include "platform/sound/sound_file.h"
+
+struct ResampledFile {
+    Resampler resampler; // prepared by the caller (resampler_init)
+    SoundFile *file = nullptr;
+    int64_t written = 0; // output samples in the file
+    bool ok = true;      // false once a write failed
+    std::vector<int16_t> out;
+};
+
+// Resamples `n` chip samples and writes every output they complete.
+void resampled_file_add(ResampledFile &f, const int16_t *samples, size_t n);
+// Ends the file at `frames` output samples (the last ones take silence after the input) and
+// closes it (nothing is done without a file). False when anything written was lost.
+bool resampled_file_finish(ResampledFile &f, int64_t frames);
