@@ -236,6 +236,65 @@ void empty_ret() {
     port_out(0x20, 0x20);
 }
 
+void tracker_start() {
+    pos = 0;
+    first_int09 = 1;
+
+    TextBackground(0);
+    TextColor(7);
+    ClrScr();
+
+    savename.clear();
+    mainvol = 64;
+    keyboard_shift = 24;
+    show_lines = false;
+    play_mode = false;
+    line_feed = true;
+    Current_line = 0;
+    Current_mode = 0;
+    Current_pos = 0;
+
+    Init_Adlib_HW();
+    init_adlib_Tables();
+    init_adlib_first();
+    clear_instruments();
+    Init_Patterns();
+
+    // The handlers go onto their vectors once; a second start (a tool that starts the
+    // tracker afresh for each measurement) finds them there.
+    if (get_intvec(0x09) != int_09h) {
+        old08 = get_intvec(0x1C);
+        old1b = get_intvec(0x1B);
+        set_intvec(0x1C, New08);
+        old09 = get_intvec(0x09);
+        set_intvec(0x09, int_09h);
+    }
+
+    Current_BPM = 125;
+    Set_BPM(125);
+    recovery_init();
+    song_changes_saved(); // the empty song needs no saving
+    playback.time.minutes = 0;
+    playback.time.seconds = 0;
+    playback.time.ticks = static_cast<uint8_t>(current_frames);
+
+    bios_set_video_mode(3);
+    inittextmode90();
+    init_colors();
+    Window(1, 1, 90, 30);
+
+    set_intvec(0x1B, empty_ret);
+
+    show_top();
+    show_page(0);
+    do_time();
+    position_cursor();
+
+    edit = true;
+    debug = false;
+    color(17, 1);
+}
+
 int vemo_main(int argc, char **argv) {
     PlatformOptions options;
     bool ok = true;
@@ -281,58 +340,10 @@ int vemo_main(int argc, char **argv) {
     platform_set_close_key(scan_code::q, true);
     show_title();
 
-    pos = 0;
-    first_int09 = 1;
-
-    TextBackground(0);
-    TextColor(7);
-    ClrScr();
-
-    savename.clear();
-    mainvol = 64;
-    keyboard_shift = 24;
-    show_lines = false;
-    play_mode = false;
-    line_feed = true;
-
-    Init_Adlib_HW();
-    init_adlib_Tables();
-    init_adlib_first();
-    clear_instruments();
-    Init_Patterns();
-
-    old08 = get_intvec(0x1C);
-    old1b = get_intvec(0x1B);
-    set_intvec(0x1C, New08);
-
-    old09 = get_intvec(0x09);
+    tracker_start();
+    // From here on every way out restores the vectors and keeps unsaved work.
     oldexit = get_exitproc();
     set_exitproc(myexit);
-    set_intvec(0x09, int_09h);
-
-    Current_BPM = 125;
-    Set_BPM(125);
-    recovery_init();
-    song_changes_saved(); // the empty song needs no saving
-    playback.time.minutes = 0;
-    playback.time.seconds = 0;
-    playback.time.ticks = static_cast<uint8_t>(current_frames);
-
-    bios_set_video_mode(3);
-    inittextmode90();
-    init_colors();
-    Window(1, 1, 90, 30);
-
-    set_intvec(0x1B, empty_ret);
-
-    show_top();
-    show_page(0);
-    do_time();
-    position_cursor();
-
-    edit = true;
-    debug = false;
-    color(17, 1);
 
     post_startup_notices();
     offer_recovery();

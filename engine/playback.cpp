@@ -139,16 +139,44 @@ bool play_pattern(int p) {
     return leave;
 }
 
+void start_play(const PlayStart &start) {
+    trace = false;
+    play_mode = false;
+    init_outs();
+    init_max();
+    if (start.reset_chip) {
+        Init_Adlib_HW();
+        init_adlib_Tables();
+    }
+    playback_hooks.init_ausschlag();
+}
+
+void enter_play() {
+    playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
+    store_work_pattern();
+    clear_all_voices();
+    // A tick flagged while the editor was idle must not count as the first row's next tick.
+    timer_flag = 0;
+}
+
+void play_pattern_loop(int p) {
+    Playing playing;
+    playback_stop_key = 0;
+    enter_play();
+    bool stop;
+    do {
+        break_pos = 0;
+        stop = play_pattern(p);
+    } while (!stop);
+    load_work_pattern();
+}
+
 void play_song(uint16_t first_row) {
     Playing playing;
     playback_stop_key = 0;
-    break_pos = first_row < 64 ? first_row : 0;
-    // A tick flagged while the editor was idle must not count as the first row's next tick.
-    timer_flag = 0;
-    playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
-    store_work_pattern();
     uint16_t edited = Current_pattern;
-    clear_all_voices();
+    enter_play();
+    break_pos = first_row < 64 ? first_row : 0;
     int pos = Order < song_length() ? Order : 0;
     bool stop = false;
     do {

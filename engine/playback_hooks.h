@@ -19,6 +19,7 @@ struct PlaybackHooks {
     void (*show_pattern_num)();     // pattern number field
     void (*show_ins_num)();         // current instrument field
     void (*show_time)();            // play-time clock
+    void (*init_ausschlag)();       // note analyzer and level bars cleared
     void (*do_ausschlag)();         // note analyzer moved by one tick
     void (*do_bars)();              // level bars drawn
     void (*pattern_down)();         // cursor one row down, the view scrolling along

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor/install_hooks.h"
 #include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
@@ -74,32 +75,14 @@ void main_loop_turn() {
     }
 }
 
-// The tracker as it is after start-up, on a chip that has just been reset.
+// The tracker as it is after start-up, with the instrument that sounds at once as the current
+// one and the first key event taken (at start-up the Enter that started the program is not).
 void tracker_fresh(bool edit_mode) {
-    bios_set_video_mode(3);
-    inittextmode90();
-    Window(1, 1, 90, 30);
-    mainvol = 64;
-    keyboard_shift = 24;
-    line_feed = true;
-    play_mode = false;
-    Init_Adlib_HW();
-    init_adlib_Tables();
-    init_adlib_first();
-    clear_instruments();
-    Init_Patterns();
+    tracker_start();
+    first_int09 = 0;
     std::copy_n(kPromptInstrument, inssize, Instrument[1]);
     Current_ins = 1;
-    Current_Chan = 0;
-    Current_line = 0;
-    Current_mode = 0;
     edit = edit_mode;
-    debug = false;
-    Current_BPM = 125;
-    Set_BPM(125);
-    show_top();
-    show_page(0);
-    position_cursor();
 }
 
 // Deterministic pseudo-random numbers in [0, 1).
@@ -130,10 +113,7 @@ void key_latency_start_machine() {
     options.headless = true;
     platform_start(options);
     display_open();
-    set_intvec(0x1C, New08);
-    old09 = get_intvec(0x09);
-    set_intvec(0x09, int_09h);
-    first_int09 = 0;
+    install_editor_hooks();
     chip_set_write_sink(watch_and_forward, nullptr);
 }
 

@@ -14,9 +14,11 @@
 // the times the program would write them, and counts what the listener would notice.
 #include <cstdint>
 
+#include "platform/settings.h"
+
 struct KeyLatencySetup {
-    int rate = 48000;
-    int frames = 512;
+    int rate = static_cast<int>(kAudioRateSetting.fallback);
+    int frames = static_cast<int>(kAudioFramesSetting.fallback);
     int extra_buffers = 1;    // buffers the device holds besides the one being filled
     int chain_latency_ms = 5; // the live chain's latency (what the tracker opens it with)
     bool edit = true;         // edit mode (the pattern's note entry), else jam mode

@@ -21,6 +21,8 @@ int64_t g_last_key_ns = 0; // machine time of the last keyboard byte delivered
 // that never comes (a test that forgot to queue it): end it instead of running forever.
 constexpr int64_t kKeyWaitLimitNs = 24LL * 3600 * 1000000000;
 InputHook g_input_hook = nullptr;
+BusyHook g_busy_hook = nullptr;
+bool g_key_unfinished = false;
 EventPump g_pump = nullptr;
 EventWait g_wait = nullptr;
 int64_t g_last_pump_ns = 0;
@@ -66,10 +68,19 @@ void interrupts_reset() {
     g_irq0_pending = false;
     g_last_key_ns = 0;
     g_last_pump_ns = 0;
+    g_key_unfinished = false;
 }
 
 void machine_set_input_hook(InputHook hook) {
     g_input_hook = hook;
+}
+
+void machine_set_busy_hook(BusyHook hook) {
+    g_busy_hook = hook;
+}
+
+void machine_set_key_unfinished(bool unfinished) {
+    g_key_unfinished = unfinished;
 }
 
 void machine_set_event_hooks(EventPump pump, EventWait wait) {
@@ -166,14 +177,19 @@ void wait_for_interrupt() {
         if (machine_deliver() || !g_interrupts_on) return;
     }
 }
+
+// A headless script moves on only once the program has taken every key it was given, so a
+// line always sees the effect of the lines before it (a program waiting for a timer tick with
+// a key in the buffer just gets its tick). An extended key whose second code the program has
+// yet to read is still waiting: a dialog that waits a tick between the two codes acts on the
+// key only then.
+bool keys_taken() {
+    return keyboard_queue_empty() && !bios_key_waiting() && !g_key_unfinished;
+}
 } // namespace
 
 void machine_input_idle() {
-    // The script moves on only once the program has taken every key it was given, so a line
-    // always sees the effect of the lines before it (a program waiting for a timer tick with a
-    // key in the buffer just gets its tick).
-    bool input_pending = !keyboard_queue_empty() || bios_key_waiting();
-    if (!input_pending && g_input_hook && g_input_hook()) {
+    if (keys_taken() && g_input_hook && g_input_hook()) {
         machine_deliver();
         return;
     }
@@ -188,4 +204,11 @@ void machine_input_idle() {
 
 void machine_wait_interrupt() {
     machine_input_idle();
+}
+
+void machine_busy_poll() {
+    machine_poll();
+    if (!keys_taken() || !g_busy_hook) return;
+    g_busy_hook();
+    machine_deliver();
 }

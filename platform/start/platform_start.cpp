@@ -33,6 +33,14 @@ bool parse_number(const char *text, int64_t lo, int64_t hi, int64_t &out) {
     return true;
 }
 
+// The numeric option of that name, or nullptr.
+const NumberSetting *number_setting(const char *name) {
+    for (const NumberSetting *s :
+         {&kScaleSetting, &kHeapSetting, &kAudioRateSetting, &kAudioFramesSetting})
+        if (!std::strcmp(name, s->option)) return s;
+    return nullptr;
+}
+
 // Opens what the chosen mode needs besides the machine: the headless script, or the window's
 // display and font (a missing font or a bad script ends the process with its message).
 bool start_devices(const PlatformOptions &options) {
@@ -99,25 +107,21 @@ std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOpti
                 std::fprintf(stderr, "--chip: unknown backend \"%s\" (none, emulated)\n", v);
                 ok = false;
             }
-        } else if (!std::strcmp(a, "--scale") || !std::strcmp(a, "--heap") ||
-                   !std::strcmp(a, "--audio-rate") || !std::strcmp(a, "--audio-frames")) {
+        } else if (const NumberSetting *setting = number_setting(a)) {
             const char *v = value_of(i, a);
             if (!v) continue;
-            bool scale = !std::strcmp(a, "--scale"), heap = !std::strcmp(a, "--heap");
-            bool rate = !std::strcmp(a, "--audio-rate");
-            int64_t lo = scale ? 1 : heap ? 0 : rate ? 8000 : 16;
-            int64_t hi = scale ? 16 : heap ? (int64_t(1) << 40) : rate ? 192000 : 65536;
-            if (!parse_number(v, lo, hi, n)) {
+            if (!parse_number(v, setting->lo, setting->hi, n)) {
                 std::fprintf(stderr, "%s: \"%s\" is not a number from %lld to %lld\n", a, v,
-                             static_cast<long long>(lo), static_cast<long long>(hi));
+                             static_cast<long long>(setting->lo),
+                             static_cast<long long>(setting->hi));
                 ok = false;
                 continue;
             }
-            if (scale)
+            if (setting == &kScaleSetting)
                 options.scale = static_cast<int>(n);
-            else if (heap)
+            else if (setting == &kHeapSetting)
                 options.heap = n;
-            else if (rate)
+            else if (setting == &kAudioRateSetting)
                 options.audio_rate = static_cast<int>(n);
             else
                 options.audio_frames = static_cast<int>(n);
@@ -165,7 +169,7 @@ bool platform_start(const PlatformOptions &options) {
     if (g_options.heap == 0) {
         int64_t n = 0;
         const char *env = std::getenv("VEMO_HEAP");
-        if (env && parse_number(env, 0, int64_t(1) << 40, n))
+        if (env && parse_number(env, kHeapSetting.lo, kHeapSetting.hi, n))
             g_options.heap = n;
         else if (env)
             std::fprintf(stderr, "VEMO_HEAP: \"%s\" is not a byte count\n", env);

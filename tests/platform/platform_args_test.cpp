@@ -60,7 +60,8 @@ TEST(PlatformArgs, HugeNumbersAreRefusedWithTheOptionAndItsRange) {
         {"--heap", "1e300", "from 0 to 1099511627776"},
         {"--heap", "-1", "from 0 to 1099511627776"},
         {"--audio-rate", "1e12", "from 8000 to 192000"},
-        {"--audio-frames", "1e10", "from 16 to 65536"},
+        {"--audio-frames", "1e10", "from 64 to 8192"},
+        {"--audio-frames", "32", "from 64 to 8192"}, // what the audio device takes
     };
     for (const Case &c : cases) {
         PlatformOptions o;
