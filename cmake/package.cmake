@@ -34,8 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the programs link (SDL2, libsndfile, zlib; RtMidi once MIDI input lands) are
-# found by dpkg-shlibdeps. Packages needed at run time that no program links are named here:
+# The libraries the programs link (SDL2, libsndfile, zlib, RtMidi and the ALSA and JACK
+# libraries under it) are found by dpkg-shlibdeps. Packages needed at run time that no program links are named here:
 # console-data holds the PC font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(VEMO_DEB_DEPENDS "console-data")

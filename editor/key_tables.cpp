@@ -18,6 +18,7 @@
 #include "editor/pattern_editing.h"
 #include "editor/play_keys.h"
 #include "editor/undo_keys.h"
+#include "engine/midi_notes.h"
 #include "engine/note_input.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
@@ -33,6 +34,7 @@
 #include "platform/heap.h"
 #include "platform/scan_codes.h"
 #include "screen/help_pages.h"
+#include "screen/message_row.h"
 
 namespace vemo {
 
@@ -224,6 +226,11 @@ void export_song() {
     Export_Song();
 }
 
+void midi_velocity_key() {
+    tempo_down_while_f11();
+    message_row_show(toggle_midi_velocity(), false);
+}
+
 void song_length() {
     item(4);
     GotoXY(18, 2);
@@ -399,6 +406,7 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {bios_key::shift_f9, play_song_from_cursor},
     {bios_key::shift_f10, solo_cursor_voice},
     {bios_key::alt_x, export_song},
+    {bios_key::alt_v, midi_velocity_key},
 };
 
 // A character key and what it does, and the step of the undo history it makes.

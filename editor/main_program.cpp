@@ -14,6 +14,7 @@
 #include "editor/pattern_editing.h"
 #include "editor/undo_keys.h"
 #include "engine/chip_driver.h"
+#include "engine/midi_notes.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
@@ -28,6 +29,7 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/midi.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
 #include "platform/sound/audio_device.h"
@@ -155,10 +157,17 @@ int main_loop_note(const NoteEvent &e) {
     return voice;
 }
 
+// What the MIDI input has to say (no server, a keyboard gone): once as a notice, as well as
+// on standard error, for a start from the desktop has no terminal.
+void midi_notices() {
+    for (std::string text; midi_take_notice(text);) notice_post(text);
+}
+
 void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
+        midi_notices();
         take_note_events(main_loop_note);
         bool key = KeyPressed();
         take_voice_clicks();
@@ -250,6 +259,65 @@ void empty_ret() {
     port_out(0x20, 0x20);
 }
 
+void tracker_start() {
+    pos = 0;
+    first_int09 = 1;
+
+    TextBackground(0);
+    TextColor(7);
+    ClrScr();
+
+    savename.clear();
+    mainvol = 64;
+    keyboard_shift = 24;
+    show_lines = false;
+    play_mode = false;
+    line_feed = true;
+    Current_line = 0;
+    Current_mode = 0;
+    Current_pos = 0;
+
+    Init_Adlib_HW();
+    init_adlib_Tables();
+    init_adlib_first();
+    clear_instruments();
+    Init_Patterns();
+
+    // The handlers go onto their vectors once; a second start (a tool that starts the
+    // tracker afresh for each measurement) finds them there.
+    if (get_intvec(0x09) != int_09h) {
+        old08 = get_intvec(0x1C);
+        old1b = get_intvec(0x1B);
+        set_intvec(0x1C, New08);
+        old09 = get_intvec(0x09);
+        set_intvec(0x09, int_09h);
+    }
+
+    Current_BPM = 125;
+    Set_BPM(125);
+    recovery_init();
+    song_changes_saved(); // the empty song needs no saving
+    playback.time.minutes = 0;
+    playback.time.seconds = 0;
+    playback.time.ticks = static_cast<uint8_t>(current_frames);
+
+    bios_set_video_mode(3);
+    inittextmode90();
+    init_colors();
+    Window(1, 1, 90, 30);
+
+    set_intvec(0x1B, empty_ret);
+
+    show_top();
+    show_page(0);
+    do_time();
+    position_cursor();
+
+    edit = true;
+    debug = false;
+    color(17, 1);
+}
+
 int vemo_main(int argc, char **argv) {
     PlatformOptions options;
     bool ok = true;
@@ -275,6 +343,8 @@ int vemo_main(int argc, char **argv) {
         if (!ec) command_line.song = song.string();
     }
     install_editor_hooks();
+    midi_velocity = command_line.midi_velocity;
+    install_midi_notes();
     register_song_load_command();
     if (!platform_start(options)) return 1;
 
@@ -295,58 +365,10 @@ int vemo_main(int argc, char **argv) {
     platform_set_close_key(scan_code::q, true);
     show_title();
 
-    pos = 0;
-    first_int09 = 1;
-
-    TextBackground(0);
-    TextColor(7);
-    ClrScr();
-
-    savename.clear();
-    mainvol = 64;
-    keyboard_shift = 24;
-    show_lines = false;
-    play_mode = false;
-    line_feed = true;
-
-    Init_Adlib_HW();
-    init_adlib_Tables();
-    init_adlib_first();
-    clear_instruments();
-    Init_Patterns();
-
-    old08 = get_intvec(0x1C);
-    old1b = get_intvec(0x1B);
-    set_intvec(0x1C, New08);
-
-    old09 = get_intvec(0x09);
+    tracker_start();
+    // From here on every way out restores the vectors and keeps unsaved work.
     oldexit = get_exitproc();
     set_exitproc(myexit);
-    set_intvec(0x09, int_09h);
-
-    Current_BPM = 125;
-    Set_BPM(125);
-    recovery_init();
-    song_changes_saved(); // the empty song needs no saving
-    playback.time.minutes = 0;
-    playback.time.seconds = 0;
-    playback.time.ticks = static_cast<uint8_t>(current_frames);
-
-    bios_set_video_mode(3);
-    inittextmode90();
-    init_colors();
-    Window(1, 1, 90, 30);
-
-    set_intvec(0x1B, empty_ret);
-
-    show_top();
-    show_page(0);
-    do_time();
-    position_cursor();
-
-    edit = true;
-    debug = false;
-    color(17, 1);
 
     post_startup_notices();
     offer_recovery();

@@ -19,6 +19,11 @@ extern InterruptHandler old09; // vector 09h (keyboard)
 extern InterruptHandler old1b; // vector 1Bh (Ctrl-Break)
 
 int vemo_main(int argc, char **argv);
+// The tracker as it is after the title page: an empty song on a reset chip, the editor's
+// handlers on the timer, keyboard and Ctrl-Break vectors, the main screen drawn. The start-up
+// calls it once and then puts `myexit` into the exit chain; a tool may call it again for a
+// fresh tracker (the handlers are installed only the first time).
+void tracker_start();
 void myexit();
 void Debugger();
 void color(uint8_t n, uint8_t c);

@@ -20,11 +20,18 @@ constexpr int kNoLevel = -1;    // a note without a level of its own: the instru
 constexpr uint8_t kAnyNote = 0; // release_note_on: whatever the voice sounds
 constexpr int kNoVoice = -1;    // a handler took no note
 
+// What else such a source may send besides notes: a program change (which instrument is
+// current) and the transport of a sequencer (Start, Continue, Stop), which each screen takes
+// as its instrument and play keys.
+enum class NoteEventKind : uint8_t { note, program_change, start, resume, stop };
+
 // A note pressed or released at another source than the computer keyboard.
 struct NoteEvent {
     uint8_t note = 0;        // 1..96 = C-0 .. B-7; events with other notes are ignored
     bool on = true;          // pressed (note-on) or released (note-off)
     int8_t level = kNoLevel; // 0..63 (63 loudest, as effect C), or kNoLevel
+    NoteEventKind kind = NoteEventKind::note;
+    uint8_t program = 0; // program_change: the instrument 1..31 it asks for
 };
 
 // The source of note events; true with the next waiting event. None until an input device
@@ -38,8 +45,18 @@ using NoteHandler = int (*)(const NoteEvent &e);
 
 // Takes every waiting note event and gives it to `handler` (none: note-ons are dropped). A
 // note-off then releases the voice its note-on sounded on, if that voice still sounds that
-// note, whichever screen has the focus now: a note is never left hanging by a dialog.
+// note, whichever screen has the focus now: a note is never left hanging by a dialog. A
+// note-on of a note that still sounds releases it first. The other kinds go to the handler.
 void take_note_events(NoteHandler handler);
+
+// Notes held together (a chord from a MIDI keyboard) sound together: the voice for a note-on
+// while others sound is the first voice from `first` rightwards, wrapping after the ninth,
+// that no held note sounds on (`first` itself, then the switched-on voices after it); when
+// every one is taken, the oldest held note gives way (it is released). `first` is the
+// screen's own voice for a single note (the cursor's).
+int chord_voice(int first);
+// How many notes of note events sound now (note-ons not yet released).
+int notes_held();
 
 // The handler of the dialog that has the note focus, for the dialogs' key reader (ReadKey2):
 // the instrument editor's audition while it reads its keys, none in the other dialogs.

@@ -12,20 +12,22 @@
 namespace vemo {
 
 struct PlaybackHooks {
-    void (*show_page)(int l);         // pattern view redrawn centred on row l
-    void (*show_bpm)();               // tempo field of the header
-    void (*position_cursor)();        // text cursor back into the pattern
-    void (*show_order)();             // order position field
-    void (*show_pattern_num)();       // pattern number field
-    void (*show_ins_num)();           // current instrument field
-    void (*show_time)();              // play-time clock
-    void (*do_ausschlag)();           // note analyzer moved by one tick
-    void (*do_bars)();                // level bars drawn
-    void (*pattern_down)();           // cursor one row down, the view scrolling along
-    void (*Toggle_Channel)(int c);    // voice c on/off
-    void (*toggle_solo_voice)(int c); // voice c alone, and back (a right click on its scope)
-    bool (*key_held)(uint8_t scan);   // is the key with this scan code held down
-    NoteHandler note_event;           // a note event while the song plays
+    void (*show_page)(int l);            // pattern view redrawn centred on row l
+    void (*show_bpm)();                  // tempo field of the header
+    void (*position_cursor)();           // text cursor back into the pattern
+    void (*show_order)();                // order position field
+    void (*show_pattern_num)();          // pattern number field
+    void (*show_ins_num)();              // current instrument field
+    void (*show_time)();                 // play-time clock
+    void (*init_ausschlag)();            // note analyzer and level bars cleared
+    void (*do_ausschlag)();              // note analyzer moved by one tick
+    void (*do_bars)();                   // level bars drawn
+    void (*pattern_down)();              // cursor one row down, the view scrolling along
+    void (*Toggle_Channel)(int c);       // voice c on/off
+    void (*toggle_solo_voice)(int c);    // voice c alone, and back (a right click on its scope)
+    bool (*key_held)(uint8_t scan);      // is the key with this scan code held down
+    NoteHandler note_event;              // a note event while the song plays
+    void (*show_note)(const char *text); // a note on the message row (Alt+V while playing)
 };
 extern PlaybackHooks playback_hooks;
 

@@ -9,6 +9,7 @@
 
 #include "engine/chip_driver.h"
 #include "engine/instrument_record.h"
+#include "engine/midi_notes.h"
 #include "engine/note_input.h"
 #include "engine/voice_control.h"
 #include "files/banks/bank_commands.h"
@@ -198,12 +199,25 @@ void note_key(char c) {
     audition_note(static_cast<uint8_t>(editor_hooks.translate_char(c)), Current_Chan, kNoLevel);
 }
 
-// A note event while the editor waits for a key: a note-on auditions on the cursor's voice.
+void switch_instrument(int step);
+
+// A note event while the editor waits for a key: a note-on auditions on the cursor's voice,
+// the notes of a chord on the voices after it; a program change switches to its instrument
+// as + and - do. The transport of a sequencer plays nothing here.
 int audition_event(const NoteEvent &e) {
-    if (!e.on) return kNoVoice;
-    audition_note(e.note, Current_Chan, e.level);
+    if (e.kind == NoteEventKind::program_change) {
+        if (e.program >= 1 && e.program <= 31 && e.program != Current_ins) {
+            switch_instrument(e.program - Current_ins);
+            editor_hooks.cursor_off();
+        }
+        return kNoVoice;
+    }
+    if (e.kind != NoteEventKind::note || !e.on) return kNoVoice;
+    const int voice = chord_voice(Current_Chan);
+    if (voice == kNoVoice) return kNoVoice;
+    audition_note(e.note, voice, e.level);
     editor_hooks.cursor_off();
-    return Current_Chan;
+    return voice;
 }
 
 void switch_instrument(int step) {
@@ -423,6 +437,9 @@ bool extended_key(uint8_t scan) {
         break;
     case bios_key::f10:
         release_note_on(Current_Chan, kAnyNote);
+        break;
+    case bios_key::alt_v: // a key of our own
+        message(toggle_midi_velocity());
         break;
     case bios_key::shift_f1:
         if (keyboard_shift < 84) keyboard_shift += 12;

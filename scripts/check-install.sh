@@ -19,8 +19,8 @@ for a in "$@"; do
 done
 cd "$source_dir"
 
-# The run-time dependencies the package must name (RtMidi joins them when MIDI input lands).
-deb_depends=(libsdl2-2.0-0 libsndfile1 zlib1g console-data)
+# The run-time dependencies the package must name.
+deb_depends=(libsdl2-2.0-0 libsndfile1 zlib1g librtmidi6 console-data)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vemo-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -85,7 +85,8 @@ bool device_gap_step(double &held, double elapsed_s, int frames, int rate) {
 bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx) {
     audio_device_close();
     dev.program = spec.program ? spec.program : "vemo";
-    if (spec.rate < 8000 || spec.rate > 192000 || spec.frames < 64 || spec.frames > 8192 ||
+    if (spec.rate < kAudioRateSetting.lo || spec.rate > kAudioRateSetting.hi ||
+        spec.frames < kAudioFramesSetting.lo || spec.frames > kAudioFramesSetting.hi ||
         spec.channels < 1 || spec.channels > 2 || !pull)
         return no_device(("unsupported settings: " + std::to_string(spec.rate) + " Hz, " +
                           std::to_string(spec.frames) + " frames")

@@ -85,7 +85,8 @@ uint64_t voice_scope_latest(int16_t *out, size_t n, uint16_t *silent) {
                 continue;
             }
             for (size_t done = 0; done < n;) {
-                size_t i = size_t(from + done) & kMask, run = std::min(n - done, kVoiceScopeRing - i);
+                size_t i = size_t(from + done) & kMask,
+                       run = std::min(n - done, kVoiceScopeRing - i);
                 const std::atomic<int16_t> *r = g_rings.ring[c] + i;
                 for (size_t k = 0; k < run; ++k) o[done + k] = r[k].load(std::memory_order_relaxed);
                 done += run;

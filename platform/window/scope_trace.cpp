@@ -58,7 +58,8 @@ void scope_trace(const int16_t *s, size_t shown, int width, int height, int thic
         } else {
             // The row mapping falls as the sample rises: the highest sample is the top row.
             int lo = s[a], hi = s[a];
-            for (size_t i = a + 1; i < b; ++i) lo = std::min(lo, int(s[i])), hi = std::max(hi, int(s[i]));
+            for (size_t i = a + 1; i < b; ++i)
+                lo = std::min(lo, int(s[i])), hi = std::max(hi, int(s[i]));
             top = row_of(hi);
             bottom = row_of(lo);
             end = row_of(s[b - 1]);

@@ -67,6 +67,7 @@ TEST_F(MessageRow, NoAudioDeviceIsShownOnTheMessageRow) {
     notices_reset();
     AudioDeviceSpec spec;
     spec.rate = 1; // no device takes this
+    spec.frames = 512;
     ASSERT_FALSE(audio_device_open(spec, silence, nullptr));
     ASSERT_FALSE(audio_device_missing().empty());
     post_startup_notices();

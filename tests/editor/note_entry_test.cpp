@@ -134,12 +134,12 @@ TEST_F(NoteEntry, WithoutTheStepTheCursorStaysAndOtherVoicesTakeTheirNotes) {
 }
 
 TEST_F(NoteEntry, ANoteOnTheMainScreenDoesWhatTheNoteKeyOfItsPitchDoes) {
-    // Edit mode: entered at the cursor, in whichever column the cursor is.
+    // Edit mode: entered at the cursor, in whichever column the cursor is; the cursor moves by
+    // the step when the key goes up (the last key of a chord: tests/editor/midi_keyboard_test).
     Current_mode = 3;
     EXPECT_EQ(main_screen_note(note_on(49)), 2);
     EXPECT_EQ(work_pattern[5][2].note, 49);
-    EXPECT_EQ(Current_line, 6);
-    // A note-off changes nothing here (its release follows by the note input).
+    EXPECT_EQ(Current_line, 5);
     EXPECT_EQ(main_screen_note(note_off(49)), kNoVoice);
     EXPECT_EQ(Current_line, 6);
     // Jam mode: sounded on the cursor's voice, nothing stored, the cursor stays.

@@ -356,8 +356,8 @@ TEST(ExportScript, AltXExportsFromAScript) {
     std::ofstream(script) << "key alt+x\nscreen " << dir
                           << "/prompt.txt\nkey enter\nkey enter\nkey enter\nscreen " << dir
                           << "/done.txt\n";
-    std::string command = "cd " + dir + " && " + VEMO_BIN + " --headless --script " + script +
-                          " street.vm2 >/dev/null 2>&1";
+    std::string command = "cd " + dir + " && XDG_STATE_HOME=" + dir + "/state " + VEMO_BIN +
+                          " --headless --script " + script + " street.vm2 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto line4 = [](const std::string &path) {
         std::ifstream in(path);

@@ -1,9 +1,9 @@
 // Speed of the machine layer's hot paths on the virtual clock.
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/sound/voice_scope.h"
 #include "platform/start/start.h"
 #include "platform/vga.h"
-#include "platform/sound/voice_scope.h"
 #include "platform/window/picture_scale.h"
 #include "platform/window/scope_draw.h"
 #include "platform/window/text_render.h"
