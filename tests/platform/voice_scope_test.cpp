@@ -107,7 +107,8 @@ TEST(VoiceScope, TheLiveChainFillsTheRingsWhileTheScopesAreShown) {
         }
     });
     std::thread audio([&] {
-        for (int i = 0; i < 400; ++i) {
+        // However the two threads are scheduled, the reader reads while this one renders.
+        for (int i = 0; i < 400 || reads < 10; ++i) {
             sound_live_pull(block.data(), kFrames);
             g_clock += kPeriodNs;
         }
