@@ -11,8 +11,12 @@ static_assert((kVoiceScopeRing & kMask) == 0, "the ring's size is a power of two
 struct VoiceRings {
     std::atomic<bool> wanted{false};
     std::atomic<uint64_t> written{0};
-    // Relaxed atomics: plain loads and stores on the machine, and no data race for the reader
-    // that meets a sample while it is written (the count tells it to copy again).
+    // The count the block being written ends at, stored before its samples: a reader that has
+    // seen one of them sees this too, and knows what may have been overwritten.
+    std::atomic<uint64_t> reserved{0};
+    // Samples stored with release and loaded with acquire (plain moves on x86): no data race
+    // for the reader that meets a sample while it is written, and a sample seen orders the
+    // `reserved` of its block before what the reader does next.
     std::atomic<int16_t> ring[9][kVoiceScopeRing];
     // Per voice: the count written up to its last sample other than 0 (a reader skips a voice
     // silent all through the stretch it reads).
@@ -37,6 +41,7 @@ void voice_scope_add(const int16_t *voices, size_t n) {
         at += n - kVoiceScopeRing;
         n = kVoiceScopeRing;
     }
+    g_rings.reserved.store(at + n, std::memory_order_relaxed);
     // In at most two runs up to the ring's end, voice by voice.
     for (size_t done = 0; done < n;) {
         size_t i = size_t(at + done) & kMask, run = std::min(n - done, kVoiceScopeRing - i);
@@ -46,7 +51,7 @@ void voice_scope_add(const int16_t *voices, size_t n) {
             size_t last = 0; // 1 + the last sample of the run other than 0
             for (size_t k = 0; k < run; ++k) {
                 int16_t s = v[9 * k];
-                r[k].store(s, std::memory_order_relaxed);
+                r[k].store(s, std::memory_order_release);
                 if (s != 0) last = k + 1;
             }
             if (last > 0)
@@ -61,6 +66,7 @@ void voice_scope_clear() {
     for (auto &voice : g_rings.ring)
         for (auto &s : voice) s.store(0, std::memory_order_relaxed);
     for (auto &u : g_rings.sounded_until) u.store(0, std::memory_order_relaxed);
+    g_rings.reserved.store(0, std::memory_order_relaxed);
     g_rings.written.store(0, std::memory_order_release);
 }
 
@@ -88,13 +94,13 @@ uint64_t voice_scope_latest(int16_t *out, size_t n, uint16_t *silent) {
                 size_t i = size_t(from + done) & kMask,
                        run = std::min(n - done, kVoiceScopeRing - i);
                 const std::atomic<int16_t> *r = g_rings.ring[c] + i;
-                for (size_t k = 0; k < run; ++k) o[done + k] = r[k].load(std::memory_order_relaxed);
+                for (size_t k = 0; k < run; ++k) o[done + k] = r[k].load(std::memory_order_acquire);
                 done += run;
             }
         }
         if (silent) *silent = quiet;
-        std::atomic_thread_fence(std::memory_order_acquire);
-        uint64_t now = g_rings.written.load(std::memory_order_relaxed);
+        // Every sample copied was written by a block that ends at or before this.
+        uint64_t now = g_rings.reserved.load(std::memory_order_acquire);
         if (now - from <= kVoiceScopeRing) break;
     }
     return end;

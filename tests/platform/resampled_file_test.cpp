@@ -4,8 +4,9 @@
 #include "platform/opl2/opl2.h"
 #include "platform/sound/resampled_file.h"
 
+#include "tests/support/sound_samples.h"
+
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,16 +15,6 @@
 #include <vector>
 
 namespace {
-std::vector<int16_t> read_samples(const std::string &path) {
-    SF_INFO info = {};
-    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) return {};
-    std::vector<int16_t> s(static_cast<size_t>(info.frames));
-    sf_read_short(f, s.data(), info.frames);
-    sf_close(f);
-    return s;
-}
-
 // A chip's worth of a loud 440 Hz tone.
 std::vector<int16_t> tone(size_t n) {
     std::vector<int16_t> s(n);
@@ -46,7 +37,7 @@ std::vector<int16_t> render(const std::string &path, const std::vector<int16_t> 
     for (size_t at = 0; at < chip.size(); at += block)
         resampled_file_add(f, chip.data() + at, std::min(block, chip.size() - at));
     EXPECT_TRUE(resampled_file_finish(f, frames));
-    return read_samples(path);
+    return sound_samples(path);
 }
 
 TEST(ResampledFile, AFadeEndsInExactSilenceOnTheLastSample) {

@@ -6,24 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sndfile.h>
 
 #include "platform/sound/resampled_file.h"
 #include "tests/support/player_test_support.h"
+#include "tests/support/sound_samples.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<int16_t> read_sound(const std::string &path) {
-    SF_INFO info = {};
-    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) return {};
-    std::vector<int16_t> s(static_cast<size_t>(info.frames));
-    sf_read_short(f, s.data(), info.frames);
-    sf_close(f);
-    return s;
-}
-
 std::string file_text(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -80,8 +70,8 @@ TEST_P(Fade, TheSoundAndTheStemsFadeOutToSilence) {
     for (int v : {1, 5}) files.push_back("/song-voice" + std::to_string(v) + "." + c.format);
     for (const std::string &f : files) {
         SCOPED_TRACE(f);
-        std::vector<int16_t> plain = read_sound(dir + "/plain" + f);
-        std::vector<int16_t> faded = read_sound(dir + "/faded" + f);
+        std::vector<int16_t> plain = sound_samples(dir + "/plain" + f);
+        std::vector<int16_t> faded = sound_samples(dir + "/faded" + f);
         ASSERT_EQ(faded.size(), plain.size());
         ASSERT_GT(plain.size(), 0u);
         const size_t fade = std::min(fade_asked, plain.size()); // all of a shorter render
