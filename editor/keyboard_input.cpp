@@ -7,7 +7,6 @@
 #include "editor/main_program.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
-#include "files/recovery_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -99,7 +98,6 @@ uint16_t translate_char(char /*c*/) {
 char ReadKey2() {
     do {
         wait_tick();
-        autosave_poll(); // the dialogs wait here; unsaved work is written aside meanwhile
     } while (!KeyPressed());
     return ReadKey();
 }

@@ -24,6 +24,7 @@
 #include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/files/file_replace.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -62,6 +63,15 @@ void farewell_banner() {
     WriteLn();
     WriteLn(std::string("Version ") + kVersion + " for present-day machines");
     WriteLn("Thanks for tracking. Bye!");
+}
+
+// The temporaries of saves a killed program left behind, in every folder this one writes to:
+// the start folder (VEMO.cfg), the song folder (songs and exports), the instrument folder and
+// the state folder (the recovery files).
+void remove_leftovers() {
+    const std::string *dirs[] = {&workdir, &songdir, &insdir, &recovery_folder()};
+    for (const std::string *dir : dirs)
+        if (!dir->empty() || dir == &workdir) remove_leftover_temporaries(*dir);
 }
 
 // Reads one key for the quit prompt; an extended key is taken whole.
@@ -132,6 +142,7 @@ void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
+        autosave_report();
         if (!KeyPressed()) continue;
         end_tempo_step();
         end_undo_message();
@@ -287,6 +298,9 @@ int vemo_main(int argc, char **argv) {
     Current_BPM = 125;
     Set_BPM(125);
     recovery_init();
+    remove_leftovers();
+    // Unsaved work is written aside wherever the program waits for a key, dialogs included.
+    machine_set_idle_task(autosave_poll);
     song_changes_saved(); // the empty song needs no saving
     playback.time.minutes = 0;
     playback.time.seconds = 0;

@@ -106,7 +106,7 @@ std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOpti
             bool scale = !std::strcmp(a, "--scale"), heap = !std::strcmp(a, "--heap");
             bool rate = !std::strcmp(a, "--audio-rate");
             int64_t lo = scale ? 1 : heap ? 0 : rate ? 8000 : 16;
-            int64_t hi = scale ? 16 : heap ? (int64_t(1) << 40) : rate ? 192000 : 65536;
+            int64_t hi = scale ? 16 : heap ? kLargestHeap : rate ? 192000 : 65536;
             if (!parse_number(v, lo, hi, n)) {
                 std::fprintf(stderr, "%s: \"%s\" is not a number from %lld to %lld\n", a, v,
                              static_cast<long long>(lo), static_cast<long long>(hi));
@@ -165,10 +165,11 @@ bool platform_start(const PlatformOptions &options) {
     if (g_options.heap == 0) {
         int64_t n = 0;
         const char *env = std::getenv("VEMO_HEAP");
-        if (env && parse_number(env, 0, int64_t(1) << 40, n))
+        if (env && parse_number(env, 0, kLargestHeap, n))
             g_options.heap = n;
         else if (env)
-            std::fprintf(stderr, "VEMO_HEAP: \"%s\" is not a byte count\n", env);
+            std::fprintf(stderr, "VEMO_HEAP: \"%s\" is not a byte count from 0 to %lld\n", env,
+                         static_cast<long long>(kLargestHeap));
     }
     heap_set_budget(g_options.heap > 0 ? g_options.heap : kDefaultHeapBudget);
     machine_reset(g_options.headless);
