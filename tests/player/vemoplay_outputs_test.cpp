@@ -145,7 +145,9 @@ TEST_F(VemoplayOutputs, AFifoGetsTheWholeFile) {
         for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
         close(reader);
         EXPECT_EQ(got.substr(0, c.starts.size()), c.starts);
-        if (std::string(c.option) == "--wav") EXPECT_EQ(got.size(), 44u + 2 * 1600);
+        if (std::string(c.option) == "--wav") {
+            EXPECT_EQ(got.size(), 44u + 2 * 1600);
+        }
         EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     }
 }
