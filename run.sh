@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds vemo (installing what is missing) and starts it; arguments go to vemo.
+# Builds vemo (installing what is missing) and starts it; arguments go to vemo. The program
+# starts in the folder run.sh was called from, so file names are taken from there.
 set -euo pipefail
-cd "$(dirname "$0")"
-bash scripts/build.sh
-exec build/editor/vemo "$@"
+root=$(cd "$(dirname "$0")" && pwd)
+bash "$root/scripts/build.sh"
+exec "$root/build/editor/vemo" "$@"

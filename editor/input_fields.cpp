@@ -18,6 +18,8 @@ namespace {
 enum class Start { empty, value, typed };
 
 constexpr uint8_t kEsc = 27, kEnter = 13, kBackspace = 8;
+// Ctrl+Backspace: the PC's keyboard gives it as code 127.
+constexpr uint8_t kClearField = 127;
 
 // One column left on the same row.
 void back() {
@@ -95,6 +97,14 @@ bool read_field(std::string &s2, uint16_t l, uint8_t r1, uint8_t r2, Start start
                 Write(" ");
                 back();
             }
+        } else if (u == kClearField) {
+            // The whole field is emptied, the cursor back at its start: a name offered by the
+            // field is replaced without erasing it character by character.
+            GotoXY(x, y);
+            blanks(start == Start::typed ? l : l + 1);
+            buf.fill(0);
+            GotoXY(x, y);
+            p = 1;
         } else if (u == kEnter) {
             int len = (buf[p] == 0 || p < l) ? p - 1 : p;
             s2.assign(buf.data() + 1, static_cast<size_t>(len));

@@ -7,7 +7,9 @@
 namespace vemo {
 
 // Text readers on a field of `l` characters at the cursor, accepting character codes r1..r2.
-// True on Enter (s2 := the text), false on Esc (s2 unchanged).
+// True on Enter (s2 := the text), false on Esc (s2 unchanged). Ctrl+Backspace (code 127)
+// empties the field; it is never typed. File-name fields accept kFileNameFirst..255
+// (screen/editor_hooks.h): no control character goes into a name on disk.
 bool myread(std::string &s2, uint16_t l, uint8_t r1, uint8_t r2);  // starts empty
 bool myread3(std::string &s2, uint16_t l, uint8_t r1, uint8_t r2); // starts with s2
 // Starts empty with `beg` already typed; also ends with true when an arrow key is held down

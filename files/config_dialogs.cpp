@@ -63,7 +63,8 @@ void show_setting(int i) {
 void edit_setting(int i) {
     std::string copy = directories[i];
     GotoXY(kSettingColumn, i + 2);
-    if (!editor_hooks.myread3(directories[i], kDirSettingLength, 0, 255)) directories[i] = copy;
+    if (!editor_hooks.myread3(directories[i], kDirSettingLength, kFileNameFirst, 255))
+        directories[i] = copy;
     show_setting(i);
 }
 

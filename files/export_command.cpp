@@ -57,7 +57,7 @@ void Export_Song() {
     GotoXY(1, 4);
     Write("Export to: ");
     std::string name = export_offered_name();
-    bool typed = editor_hooks.myread3(name, 60, 1, 255) && !name.empty();
+    bool typed = editor_hooks.myread3(name, 60, kFileNameFirst, 255) && !name.empty();
     editor_hooks.clearline(true);
     if (typed) {
         Progress progress{std::filesystem::path(name).filename().string()};

@@ -22,11 +22,13 @@
 #include "files/song_commands.h"
 #include "files/song_load.h"
 #include "files/song_view.h"
+#include "files/xdg_folder.h"
 #include "platform/console.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
 #include "platform/machine.h"
 #include "screen/editor_hooks.h"
+#include "screen/message_row.h"
 
 namespace vemo {
 
@@ -38,22 +40,15 @@ constexpr char kLockSuffix[] = ".lock";
 constexpr char kOldName[] = "recovery.vm2";
 constexpr char kOldNamePath[] = "recovery.name";
 
-std::string g_dir;                  // .../vemo
-std::vector<std::string> g_parents; // the folders to make, outermost first
-std::string g_path;                 // .../vemo/recovery-PID.vmr
-std::string g_lock_path;            // .../vemo/recovery-PID.lock
+XdgFolder g_folder;      // .../vemo and the folders above it to make
+std::string g_path;      // .../vemo/recovery-PID.vmr
+std::string g_lock_path; // .../vemo/recovery-PID.lock
 int g_lock_fd = -1;
 int64_t g_next_due = -1;
 uint64_t g_written = 0; // the revision last written, 0 for none
 bool g_told = false;    // the present failure of the autosave was told
-bool g_to_show = false; // ... and waits for the message row
-std::string g_failure;  // why it failed
 bool g_in_autosave = false;
 uint8_t g_image[kRecoveryLargest];
-
-void make_folders() {
-    for (const std::string &d : g_parents) mkdir(d.c_str(), 0700);
-}
 
 std::string file_time(time_t when) {
     std::tm t{};
@@ -64,7 +59,7 @@ std::string file_time(time_t when) {
 }
 
 std::string at_dir(const std::string &name) {
-    return g_dir + "/" + name;
+    return g_folder.dir + "/" + name;
 }
 
 // The lock file of the recovery file `name` (recovery-PID.vmr), "" for the old single file.
@@ -131,7 +126,7 @@ void remove_stale_lock(const std::string &name) {
 // Every recovery file of the folder whose program is gone, newest first.
 std::vector<Orphan> find_orphans() {
     std::vector<Orphan> found;
-    DIR *d = opendir(g_dir.c_str());
+    DIR *d = opendir(g_folder.dir.c_str());
     if (d == nullptr) return found;
     while (dirent *e = readdir(d)) {
         const std::string name = e->d_name;
@@ -261,32 +256,17 @@ void recovery_init() {
         unlink(g_lock_path.c_str());
     }
     g_lock_fd = -1;
-    g_dir.clear();
-    g_parents.clear();
     g_path.clear();
     g_lock_path.clear();
     g_written = 0;
     g_next_due = -1;
-    g_told = g_to_show = false;
-    std::string base;
-    const char *state = std::getenv("XDG_STATE_HOME");
-    const char *home = std::getenv("HOME");
-    if (state != nullptr && state[0] == '/') {
-        base = state;
-        g_parents.push_back(base);
-    } else if (home != nullptr && home[0] == '/') {
-        g_parents.push_back(std::string(home) + "/.local");
-        base = std::string(home) + "/.local/state";
-        g_parents.push_back(base);
-    } else {
-        return;
-    }
-    g_dir = base + "/vemo";
-    g_parents.push_back(g_dir);
+    g_told = false;
+    g_folder = xdg_folder("XDG_STATE_HOME", ".local/state");
+    if (g_folder.dir.empty()) return;
     const std::string pid = std::to_string(getpid());
     g_path = at_dir(kPrefix + pid + kSuffix);
     g_lock_path = at_dir(kPrefix + pid + kLockSuffix);
-    make_folders();
+    xdg_make_folder(g_folder);
     // Another tracker starting may remove a lock file it finds unlocked between its creation
     // and the lock: the lock counts only once the name still leads to the locked file.
     for (int attempt = 0; attempt < 10 && g_lock_fd < 0; ++attempt) {
@@ -308,7 +288,7 @@ const std::string &recovery_path() {
 }
 
 const std::string &recovery_folder() {
-    return g_dir;
+    return g_folder.dir;
 }
 
 bool recovery_write() {
@@ -342,8 +322,8 @@ bool recovery_write() {
         errno = EOVERFLOW;
         return false;
     }
-    make_folders();
-    return replace_file_in(g_dir.c_str(), g_path.c_str(), g_image, len, 0600);
+    xdg_make_folder(g_folder);
+    return replace_file_in(g_folder.dir.c_str(), g_path.c_str(), g_image, len, 0600);
 }
 
 void recovery_remove() {
@@ -364,23 +344,16 @@ void autosave_poll() {
     if (song_unsaved() && song_revision() != g_written) {
         if (recovery_write()) {
             g_written = song_revision();
-            g_told = g_to_show = false;
+            g_told = false;
         } else if (!g_told) {
-            g_told = g_to_show = true;
-            g_failure = failure_reason(errno);
-            std::fprintf(stderr, "vemo: cannot write the recovery file %s: %s\n",
-                         g_path.empty() ? "" : g_path.c_str(), g_failure.c_str());
+            g_told = true;
+            const std::string why = failure_reason(errno);
+            std::fprintf(stderr, "vemo: cannot write the recovery file %s: %s\n", g_path.c_str(),
+                         why.c_str());
+            notice_post("Recovery file cannot be written: " + why);
         }
     }
     g_in_autosave = false;
-}
-
-void autosave_report() {
-    if (!g_to_show) return;
-    g_to_show = false;
-    message_row("Recovery file cannot be written: " + g_failure);
-    TextColor(7);
-    editor_hooks.position_cursor();
 }
 
 void recovery_on_exit() {
@@ -408,7 +381,7 @@ void recovery_on_exit() {
 }
 
 void offer_recovery() {
-    if (g_dir.empty()) return;
+    if (g_folder.dir.empty()) return;
     std::vector<Orphan> orphans = find_orphans();
     size_t k = 0;
     for (; k < orphans.size(); ++k)

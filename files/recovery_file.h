@@ -28,11 +28,10 @@ void recovery_remove();
 
 // The autosave: called wherever the program waits for a key; every 60 seconds of machine time
 // it writes the recovery file when the song changed since it was last written and is unsaved.
-// When that fails, it says so once on standard error (and again only after a write succeeded).
+// When that fails, it says so once on standard error and as a notice on the message row (again
+// only after a write succeeded, and a text only once a run).
 void autosave_poll();
 constexpr int64_t kAutosaveNs = 60'000'000'000;
-// The main loop's part: a failure of the autosave not yet shown goes to the message row.
-void autosave_report();
 
 // For the exit procedure: when the program ends for a stop signal (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT) or a fatal error and the song has unsaved changes, writes the recovery file; an

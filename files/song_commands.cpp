@@ -2,6 +2,7 @@
 // Alt-L picks a song file of any version with the file requester and makes it the song.
 #include "files/song_commands.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -89,7 +90,7 @@ void Save_Song() {
     TextBackground(0);
     GotoXY(1, 4);
     Write("Filename: ");
-    if (editor_hooks.myread3(name, field, 1, 255) && !name.empty()) {
+    if (editor_hooks.myread3(name, field, kFileNameFirst, 255) && !name.empty()) {
         savename = name;
         SongSaveStatus status = write_song_file(name);
         if (status == SongSaveStatus::ok) {
@@ -124,15 +125,20 @@ bool confirm_unsaved() {
 }
 
 namespace {
-// Loads the chosen file into the song and reports what went wrong or was cleared.
-bool load_and_report(const std::string &file) {
+// Loads the chosen file into the song and reports what went wrong or was cleared; with
+// `named_as` a failure goes to standard error as well.
+bool load_and_report(const std::string &file, const std::string &named_as = "") {
     SongLoadResult result = load_song_file(file);
     bool loaded = result.status == SongLoadStatus::ok;
     if (loaded) recovery_remove();
-    if (!loaded)
+    if (!loaded) {
+        if (!named_as.empty())
+            std::fprintf(stderr, "vemo: %s: %s\n", named_as.c_str(),
+                         song_load_reason(file, result).c_str());
         report(song_load_message(result), false);
-    else if (result.cleared_cells > 0)
+    } else if (result.cleared_cells > 0) {
         report(kDamagedCellsMessage, false);
+    }
     return loaded;
 }
 } // namespace
@@ -154,14 +160,14 @@ bool Load_Song() {
     return loaded;
 }
 
-bool Load_Song_Named(const std::string &path) {
+bool Load_Song_Named(const std::string &path, const std::string &named_as) {
     if (!confirm_unsaved()) return false;
     std::error_code ec;
     std::filesystem::path file = std::filesystem::absolute(path, ec);
     if (ec) file = path;
     std::filesystem::path dir = file.parent_path();
     if (std::filesystem::is_directory(dir, ec)) songdir = dir.string();
-    bool loaded = load_and_report(file.string());
+    bool loaded = load_and_report(file.string(), named_as);
     TextColor(7);
     TextBackground(0);
     editor_hooks.position_cursor();

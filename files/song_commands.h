@@ -14,7 +14,9 @@ bool Load_Song();
 // the user picked: it asks first while the song has unsaved changes, its directory becomes the
 // song directory, and a file that cannot be loaded shows its message on the message row,
 // waits for a key and leaves the song as it was. True when the file replaced the song.
-bool Load_Song_Named(const std::string &path);
+// With `named_as` (the name as the command line gave it) a failure is also told on standard
+// error, before the message row waits: "vemo: NAMED_AS: REASON".
+bool Load_Song_Named(const std::string &path, const std::string &named_as = "");
 // While the song has unsaved changes, asks on the message row whether to go on and lose them;
 // true for y (or when there is nothing to lose).
 bool confirm_unsaved();

@@ -99,6 +99,8 @@ SongSaveStatus build_image(uint8_t *out, size_t cap, size_t &len, int count,
     // a single byte exists.
     static TrackPool pool;
     pool.count = 0;
+    // Rows of the patterns that are not stored are zero, not the numbers of an earlier song.
+    std::memset(pool.trackorder, 0, sizeof pool.trackorder);
     for (int t = 0; t < count; ++t)
         if (!save_patt(pool, t, cells[t])) return SongSaveStatus::too_many_tracks;
     len = sf_tracks + sf_track_size * pool.count;

@@ -1,5 +1,8 @@
 #include "files/song_load.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -135,6 +138,29 @@ std::string song_load_message(const SongLoadResult &result) {
         return "Unknown File Type (" + std::to_string(result.version) + ")";
     }
     return "";
+}
+
+std::string song_load_reason(const std::string &path, const SongLoadResult &result) {
+    switch (result.status) {
+    case SongLoadStatus::ok:
+        return "";
+    case SongLoadStatus::not_enough_memory:
+    case SongLoadStatus::out_of_memory:
+        return "not enough memory";
+    case SongLoadStatus::unknown_version:
+        return "not a song";
+    case SongLoadStatus::io_error:
+        break;
+    }
+    // A file that opens but did not load holds no song the tracker can read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "not a song";
+    int fd = open_regular_file(path);
+    if (fd >= 0) {
+        close(fd);
+        return "not a song";
+    }
+    return errno == ENOENT || errno == ENOTDIR ? "not found" : "unreadable";
 }
 
 std::string song_save_name(const std::string &path) {

@@ -34,6 +34,9 @@ void show_loaded_song();
 // The message-row text for a failed load ("" for ok): "I/O Error! - press a key.",
 // "Unknown File Type (12)", ...
 std::string song_load_message(const SongLoadResult &result);
+// Why the song file at `path` did not load, in a few words for standard error: "not found",
+// "unreadable", "not a song" or "not enough memory" ("" for ok).
+std::string song_load_reason(const std::string &path, const SongLoadResult &result);
 // The message after a load that cleared damaged cells.
 extern const char *const kDamagedCellsMessage;
 

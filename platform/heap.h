@@ -6,9 +6,7 @@
 #include <cstdint>
 
 constexpr int64_t kDefaultHeapBudget = 420000; // a DOS-like figure for the memory field
-// The largest heap the header's memory field (seven digits) can show.
-constexpr int64_t kLargestHeap = 9999999;
-void heap_set_budget(int64_t bytes); // resets the heap; nothing may be allocated
+void heap_set_budget(int64_t bytes);           // resets the heap; nothing may be allocated
 // nullptr when no free block is large enough.
 void *heap_alloc(size_t size);
 void heap_free(void *block, size_t size);

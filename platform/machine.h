@@ -48,6 +48,10 @@ void machine_set_idle_task(void (*task)());
 // or, headless, the next script step), then returns. Live it sleeps; on the virtual clock it
 // moves machine time forward to the next event.
 void machine_wait_interrupt();
+// A poll point of a program that is busy rather than waiting (fast forward runs its ticks
+// without waiting for the timer): delivers what is due and lets a headless script go on (its
+// next line, or the end of a `wait` whose time has passed) without moving machine time.
+void machine_busy_poll();
 // Timer interrupts delivered since start (IRQ 0 count).
 uint64_t machine_tick_count();
 // Current divisor of timer channel 0 as programmed through ports 43h/40h (0 means 65536).

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
+
 struct PlatformOptions {
     bool headless = false;  // no window, no audio device, virtual clock
     std::string script;     // headless script file
@@ -12,14 +14,21 @@ struct PlatformOptions {
     std::string font;       // PSF font path; default VEMO_FONT, then console-data's
     bool chip_none = false; // the "none" chip backend (VEMO_CHIP=none)
     int64_t heap = 0;       // heap budget; 0 = VEMO_HEAP or the default
-    int audio_rate = 48000;
-    int audio_frames = 256; // a note key then sounds within 20 ms (tools/latency_probe)
+    int audio_rate = static_cast<int>(kAudioRateSetting.fallback);
+    int audio_frames = static_cast<int>(kAudioFramesSetting.fallback);
+    // MIDI input: "" connects every keyboard present, "none" opens no port, "list" prints the
+    // sources and exits, anything else is part of the names of the sources to connect.
+    // Default VEMO_MIDI. Headless, only a --midi option opens a port.
+    std::string midi;
+    bool midi_given = false; // --midi was on the command line (VEMO_MIDI is not looked at)
 };
 
 // Takes the platform's own options out of argv (--headless, --script FILE, --title,
 // --scale N, --font PATH, --chip none|emulated, --heap BYTES, --audio-rate HZ,
-// --audio-frames N) and returns the program's arguments (argv[0] excluded).
-// On a malformed option, prints a message and sets `ok` false.
+// --audio-frames N, --midi PORT|none|list) and returns the program's arguments (argv[0]
+// excluded). The numbers are checked against their ranges (platform/settings.h). On a malformed
+// option or a number outside its range, prints a message naming the option and its range and
+// sets `ok` false.
 std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOptions &options,
                                              bool &ok);
 // Brings the machine up: clock, timer at the BIOS rate, BIOS handlers on 08h/09h, chip bus,

@@ -14,7 +14,8 @@ struct EditorHooks {
     char (*ReadKey2)();                 // waits a tick before each look for a key, reads it
     void (*cursor_off)();               // text cursor parked outside the dialog
     uint16_t (*translate_char)(char c); // note of the last note key, 0 for none
-    // Input fields at the text cursor.
+    // Input fields at the text cursor. A text field types the character codes r1..r2;
+    // Ctrl+Backspace (code 127) empties it.
     void (*GetCard)(uint8_t &value, uint8_t max);
     void (*GetCardsofttouch)(uint8_t &value, uint8_t max, char beg);
     bool (*myread)(std::string &s2, uint16_t l, uint8_t r1, uint8_t r2);
@@ -31,6 +32,10 @@ struct EditorHooks {
     void (*lolite)(int x, int y, int l); // and back to light grey on black
 };
 extern EditorHooks editor_hooks;
+
+// The lowest character code a file-name field types: control characters (1..31, and 127,
+// which empties a field) never go into a name on disk.
+constexpr uint8_t kFileNameFirst = 32;
 
 // Every entry back to its stand-in.
 void reset_editor_hooks();

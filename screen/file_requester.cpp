@@ -43,6 +43,9 @@ void relist(const std::string &path) {
     show_path(path);
 }
 
+// Ctrl+Backspace (code 127) clears the typed text, as it empties the input fields.
+constexpr uint8_t kClearTyped = 127;
+
 void bell() {
     Write("\a");
 }
@@ -151,6 +154,13 @@ bool FileRequest(std::string path, std::string &filena, bool flag) {
         int col = static_cast<int>(p.size()) + 9;
         GotoXY(col > 38 ? 38 : col, 14);
         auto c = static_cast<uint8_t>(ReadKey());
+        if (c == kClearTyped) {
+            p.clear();
+            show_field(14, p);
+            FITRes = fit(p);
+            CursorOff();
+            continue;
+        }
         if (c >= 32 && c <= 128) {
             if (p.size() < 255) p += static_cast<char>(c);
             show_field(14, p);
@@ -178,6 +188,9 @@ bool FileRequest(std::string path, std::string &filena, bool flag) {
                 fin = true;
             } else {
                 fin = open_entry(e, path, filena);
+                // What was typed named an entry of the folder left: in the one opened the
+                // search starts again.
+                p.clear();
             }
         } else if (c == 0) {
             p.clear();

@@ -73,7 +73,10 @@ void show_field(int y, const std::string &text) {
 void show_path(const std::string &mask) {
     std::string pfad = dos_getcwd();
     if (pfad.empty() || pfad.back() != '/') pfad += "/" + mask;
-    show_field(12, pfad);
+    // The path is written on the field's box, whose cells stay beside it; the box is drawn
+    // again first, so nothing of a longer path before is left.
+    box(9, 12, 38, 12, 7);
+    textxy(9, 12, pfad.substr(0, kShown), 0, 7);
 }
 
 void ask_mask(std::string &path) {

@@ -1,4 +1,5 @@
-// The three quick help pages and the pager that shows them (F1).
+// The quick help pages and the pager that shows them (F1): the tracker's three pages, then a
+// page of the keys of our own, reached with PgDn from the third.
 #include "screen/help_pages.h"
 
 #include <string>
@@ -113,8 +114,36 @@ const CommandHelp kCommands[] = {
     {effect::set_volume, "Set Volume", "xx", "volume, 00-40"},
     {effect::pattern_break, "Pattern Break", "xx", "break position in next patt"},
     {effect::unused_E, "NOT USED / Internal use only!", nullptr, "DO >>NOT<< USE THIS COMMAND"},
+    // The original page's wording: the replay takes 20 and up as a tempo (VEMO.DOC says so).
     {effect::set_speed, "Set Speed", "xx", "speed (00-1F) / tempo (42-FF)"},
 };
+
+// Page 4, our own: the keys that the three pages before it do not know, each key written up to
+// the colon in column 20 as the other pages align theirs.
+const Text kPage4[] = {
+    {2, 38, "- QUICK HELP -"}, {2, 81, "Page 4"},   {3, 27, "read VEMO.DOC for more detailed help"},
+    {5, 3, "Our own keys:"},   {15, 3, "Playing:"}, {20, 3, "Instrument Editor:"},
+    {29, 75, "Page Up"},
+};
+const Underline kLines4[] = {{6, 13}, {16, 8}, {21, 18}};
+struct OwnKey {
+    int row;
+    const char *keys, *meaning;
+};
+const OwnKey kOwnKeys[] = {
+    {7, "Control Z", "Undo the last change of the song"},
+    {8, "Control Y", "Redo what was undone"},
+    {9, "Control Backspace", "Clear the input field"},
+    {10, "Alt X", "Export the song to WAV, FLAC or VGM"},
+    {11, "Alt Enter", "Toggle full screen"},
+    {12, "Alt V", "Toggle MIDI velocity"},
+    {13, "Alt G", "Toggle the scopes"},
+    {17, "Shift F9", "Play Song from the cursor row"},
+    {18, "Shift F10", "Solo current channel (again: all channels back)"},
+    {22, "Alt B", "Instrument bank browser"},
+    {23, "Alt K", "Export the song's instruments as a bank"},
+};
+constexpr int kColonColumn = 20;
 
 // Writes `text` into a page's rows at a 1-based row and column, never over the right frame.
 void put(std::vector<std::string> &rows, int row, int column, const std::string &text) {
@@ -149,6 +178,15 @@ std::vector<std::string> page3() {
     }
     return rows;
 }
+
+std::vector<std::string> page4() {
+    std::vector<std::string> rows = build(kPage4, kLines4);
+    for (const OwnKey &k : kOwnKeys) {
+        const std::string keys = k.keys;
+        put(rows, k.row, kColonColumn - static_cast<int>(keys.size()), keys + ": " + k.meaning);
+    }
+    return rows;
+}
 } // namespace
 
 void p1() {
@@ -166,7 +204,13 @@ void p3() {
     write_page(rows);
 }
 
+void p4() {
+    static const std::vector<std::string> rows = page4();
+    write_page(rows);
+}
+
 void Quickhelp() {
+    constexpr int kPages = 4;
     int page = 1;
     char ch;
     do {
@@ -177,14 +221,16 @@ void Quickhelp() {
             p1();
         else if (page == 2)
             p2();
-        else
+        else if (page == 3)
             p3();
+        else
+            p4();
         editor_hooks.cursor_off();
         ch = editor_hooks.ReadKey2();
         if (ch == 0) {
             uint8_t scan = static_cast<uint8_t>(editor_hooks.ReadKey2());
             if (scan == bios_key::pgup && page > 1) --page;
-            if (scan == bios_key::pgdn && page < 3) ++page;
+            if (scan == bios_key::pgdn && page < kPages) ++page;
         }
     } while (ch != 27);
     TextColor(7);

@@ -1,5 +1,6 @@
 #pragma once
-// The quick help pages (F1); the main screen is redrawn before it returns.
+// The quick help pages (F1): the tracker's three and a fourth of our own keys; the main screen
+// is redrawn before it returns.
 
 namespace vemo {
 
@@ -8,5 +9,6 @@ void Quickhelp();
 void p1();
 void p2();
 void p3();
+void p4(); // our own keys
 
 } // namespace vemo

@@ -47,10 +47,11 @@ int main(int argc, char **argv) {
 
     std::printf("Note key to first sound, %d Hz, chain latency %d ms, %d key phases per size.\n",
                 rate, latency, phases);
-    std::printf("Device holding one more buffer (+1) or none (+0); edit = note entry, jam = jam "
-                "mode.\n\n");
+    std::printf(
+        "Device holding one more buffer (+1) or none (+0); edit = note entry, jam = jam "
+        "mode;\nMIDI = the same note as a MIDI note-on, through the MIDI input's queue.\n\n");
     std::printf("frames  buffer ms | key->write ms | edit +1: min   mean  worst | jam +1 worst | "
-                "edit +0 worst\n");
+                "edit +0 worst | MIDI edit +1: mean worst, jam +1 worst\n");
     for (int frames : sizes) {
         KeyLatencySetup s;
         s.rate = rate;
@@ -58,16 +59,24 @@ int main(int argc, char **argv) {
         s.chain_latency_ms = latency;
         s.phases = phases;
         KeyLatencyFigures edit1 = measure_key_latency(s);
+        s.midi = true;
+        KeyLatencyFigures midi1 = measure_key_latency(s);
+        s.midi = false;
         s.edit = false;
         KeyLatencyFigures jam1 = measure_key_latency(s);
+        s.midi = true;
+        KeyLatencyFigures midi_jam1 = measure_key_latency(s);
+        s.midi = false;
         s.edit = true;
         s.extra_buffers = 0;
         KeyLatencyFigures edit0 = measure_key_latency(s);
-        std::printf("%6d %9.2f | %13.3f | %13.2f %6.2f %6.2f | %12.2f | %13.2f%s\n", frames,
-                    frames * 1000.0 / rate, edit1.write_worst_ms, edit1.min_ms, edit1.mean_ms,
-                    edit1.worst_ms, jam1.worst_ms, edit0.worst_ms,
+        std::printf("%6d %9.2f | %13.3f | %13.2f %6.2f %6.2f | %12.2f | %13.2f | %9.2f %6.2f "
+                    "%6.2f%s\n",
+                    frames, frames * 1000.0 / rate, edit1.write_worst_ms, edit1.min_ms,
+                    edit1.mean_ms, edit1.worst_ms, jam1.worst_ms, edit0.worst_ms, midi1.mean_ms,
+                    midi1.worst_ms, midi_jam1.worst_ms,
                     frames == defaults.audio_frames ? "  (default)" : "");
-        for (const KeyLatencyFigures *f : {&edit1, &jam1, &edit0})
+        for (const KeyLatencyFigures *f : {&edit1, &jam1, &edit0, &midi1, &midi_jam1})
             if (f->heard != f->presses || f->not_silent_before > 0)
                 std::printf("        %d of %d presses heard, %d made while sound played\n",
                             f->heard, f->presses, f->not_silent_before);

@@ -41,6 +41,13 @@ void machine_input_idle();
 // The headless driver's hook for input poll points; returns true when it handled the idle.
 using InputHook = bool (*)();
 void machine_set_input_hook(InputHook hook);
+// Set by the console while it holds an extended key's scan code that ReadKey has yet to
+// return: the key is not wholly read, so a poll point runs no script line meanwhile.
+void machine_set_key_unfinished(bool unfinished);
+// The headless driver's hook for busy poll points (machine_busy_poll): it may run a script
+// line or end a wait whose time has passed, but never moves machine time.
+using BusyHook = void (*)();
+void machine_set_busy_hook(BusyHook hook);
 // The window system's hooks: `pump` is called at poll points now and then to collect events;
 // `wait` sleeps until an event or `timeout_ms` passed.
 using EventPump = void (*)();

@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_queue.h"
 #include "platform/platform.h"
 #include "platform/sound/audio_device.h"
 #include "platform/sound/sound_out.h"
@@ -54,6 +55,16 @@ int g_display_fd = -1;
 bool g_display_used = true; // the display was talked to since SDL last looked at its events
 int64_t g_last_look_ns = 0; // machine time at which SDL last looked
 constexpr int64_t kLookNs = 250000000;
+
+// MIDI arriving wakes the wait as a key does: SDL's wait through an event of its own, the
+// display's poll through the queue's descriptor.
+Uint32 g_midi_event = 0;
+
+void wake_for_midi() {
+    SDL_Event e{};
+    e.type = g_midi_event;
+    SDL_PushEvent(&e);
+}
 
 uint8_t g_close_make = 0x10; // Q
 bool g_close_ctrl = true;
@@ -192,8 +203,8 @@ void wait_event(int timeout_ms) {
                  machine_time_ns() - g_last_look_ns < kLookNs &&
                  !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (quiet) {
-        pollfd display{g_display_fd, POLLIN, 0};
-        if (poll(&display, 1, timeout_ms) != 0) {
+        pollfd fds[2] = {{g_display_fd, POLLIN, 0}, {midi_queue_wake_fd(), POLLIN, 0}};
+        if (poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms) > 0 && fds[0].revents) {
             while (SDL_PollEvent(&e)) handle_event(e);
             looked();
         }
@@ -263,6 +274,8 @@ bool window_open(const std::string &title, int scale) {
     bios_keyboard_set_locks((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0);
     g_force = true;
     machine_set_event_hooks(pump, wait_event);
+    if (g_midi_event == 0) g_midi_event = SDL_RegisterEvents(1);
+    if (g_midi_event != Uint32(-1)) midi_queue_set_wake_hook(wake_for_midi);
     window_refresh(true);
     return true;
 }
@@ -273,6 +286,7 @@ void window_set_title(const std::string &title) {
 }
 
 void window_close() {
+    midi_queue_set_wake_hook(nullptr);
     machine_set_event_hooks(nullptr, nullptr);
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/song_model.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screen/editor_hooks.h"
 #include "tests/support/dialogs_support.h"
 
 using namespace vemo;
@@ -33,6 +34,7 @@ TEST_F(InputFields, GetCardTable) {
         {"two digits", 0, 63, "7 5 enter", 63, "63"},
         {"full field replaces last", 0, 63, "1 2 3 enter", 13, "13"},
         {"extended key ignored", 3, 63, "up 4 enter", 4, " 4"},
+        {"ctrl+backspace empties", 100, 255, "1 2 ctrl+backspace 7 enter", 7, "  7"},
     };
     for (const NumberCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,5 +157,58 @@ TEST_F(InputFields, ControlCharacterStaysInField) {
     EXPECT_EQ(s, std::string("\nA"));
     EXPECT_EQ(chr(6, 12), 'A');
     EXPECT_EQ(cursor(), std::make_pair(7, 12));
+}
+
+// Ctrl+Backspace (code 127 on the PC) empties every field, whatever it holds, and is never
+// typed itself.
+TEST_F(InputFields, CtrlBackspaceEmptiesTheWholeField) {
+    struct Case {
+        const char *name;
+        const char *start; // the value myread3 offers
+        const char *keys;
+        const char *want;
+    } cases[] = {
+        {"offered name", "starter_tour.VM2", "ctrl+backspace m y enter", "my"},
+        {"typed after the offer", "tune", "a b ctrl+backspace enter", ""},
+        {"full field", "ABCDEFGHIJ", "ctrl+backspace z enter", "z"},
+        {"empty field", "", "ctrl+backspace ctrl+backspace q enter", "q"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GotoXY(11, 4);
+        std::string s = c.start;
+        keys(c.keys);
+        ASSERT_TRUE(myread3(s, 10, 1, 255));
+        EXPECT_EQ(s, c.want);
+        // Nothing of the old text is left in the field.
+        std::string shown = c.want;
+        shown.resize(11, ' ');
+        EXPECT_EQ(text_at(11, 4, 11), shown);
+        EXPECT_TRUE(keys_used());
+    }
+    // A number begun with a digit key: the digit goes, the field starts again (GetCard's
+    // case is in its table).
+    GotoXY(14, 6);
+    uint8_t value = 100;
+    keys("ctrl+backspace 2 enter");
+    GetCardsofttouch(value, 63, '4');
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(text_at(14, 6, 2), " 2");
+    EXPECT_TRUE(keys_used());
+}
+
+// A file-name field takes no control character: Ctrl+U or Ctrl+J never go into a name on disk.
+TEST_F(InputFields, FileNameFieldTypesNoControlCharacters) {
+    GotoXY(11, 4);
+    std::string s;
+    keys("ctrl+u");
+    type("my");
+    keys("ctrl+j tab ctrl+z");
+    type(".vm2");
+    keys("enter");
+    ASSERT_TRUE(myread3(s, 60, kFileNameFirst, 255));
+    EXPECT_EQ(s, "my.vm2");
+    EXPECT_EQ(text_at(11, 4, 7), "my.vm2 ");
+    EXPECT_TRUE(keys_used());
 }
 } // namespace

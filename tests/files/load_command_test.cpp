@@ -1,7 +1,11 @@
 // The headless script command `load FILE`: the tracker holds the song as after Alt+L.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -89,4 +93,40 @@ TEST(LoadCommand, SongFileNamedOnTheCommandLineIsLoadedAtStartUp) {
     EXPECT_EQ(screen[3], std::string(90, ' '));
     EXPECT_EQ(screen[1].substr(0, 20), "L[@E]ngth          1");
     EXPECT_NE(screen[18].find("---00000"), std::string::npos);
+}
+
+// A song named on the command line that cannot be loaded is named on standard error with the
+// reason, besides the message on the message row.
+TEST(LoadCommand, SongFileThatCannotBeLoadedIsNamedOnStandardError) {
+    std::string dir = temp_path("startup_reasons");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/folder.vm2");
+    std::ofstream(dir + "/text.vm2") << "hello, not a song";
+    std::ofstream(dir + "/short.vm2") << "Vem";
+    ASSERT_EQ(mkfifo((dir + "/pipe.vm2").c_str(), 0600), 0);
+    struct Case {
+        const char *file, *reason, *message;
+    } cases[] = {
+        {"nothere.vm2", "not found", "I/O Error! - press a key."},
+        {"text.vm2", "not a song", "Unknown File Type (111)"},
+        {"short.vm2", "not a song", "I/O Error! - press a key."},
+        {"folder.vm2", "not a song", "I/O Error! - press a key."},
+        {"pipe.vm2", "unreadable", "I/O Error! - press a key."},
+    };
+    std::string script = dir + "/script.txt", shown = dir + "/shown.txt", err = dir + "/err.txt";
+    std::ofstream(script) << "screen " << shown << "\nkey esc\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string command = "cd " + dir + " && XDG_STATE_HOME=" + dir + " " + VEMO_BIN +
+                              " --headless --script " + script + " " + c.file + " >/dev/null 2>" +
+                              err;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::vector<std::string> lines = lines_of(err);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             std::string("vemo: ") + c.file + ": " + c.reason),
+                  1);
+        std::vector<std::string> screen = lines_of(shown);
+        ASSERT_GE(screen.size(), 30u);
+        EXPECT_EQ(screen[3].substr(0, std::strlen(c.message)), c.message);
+    }
 }

@@ -161,6 +161,24 @@ TEST_F(SongCommands, LongNamesAreOfferedWholeOrNotAtAll) {
     EXPECT_EQ(savename, "short.vm2");
 }
 
+// The offered name goes with Ctrl+Backspace; a control key typed into the name (Ctrl+U)
+// does not end up in the file's name on disk.
+TEST_F(SongCommands, OfferedNameIsClearedWithCtrlBackspaceAndNoControlCharacterIsSaved) {
+    savename = "starter_tour.VM2";
+    keys("ctrl+backspace");
+    type("my");
+    keys("ctrl+u");
+    type("song.vm2");
+    keys("enter");
+    Save_Song();
+    EXPECT_EQ(savename, "mysong.vm2");
+    EXPECT_TRUE(std::filesystem::exists(base + "/songs/mysong.vm2"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base + "/songs"),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_TRUE(keys_used());
+}
+
 TEST_F(SongCommands, FailedSaveReportsAndKeepsTheOldFile) {
     std::ofstream(base + "/songs/tune.vm2") << "old song";
     // A read-only file (DOS's read-only attribute) is not replaced.

@@ -107,6 +107,26 @@ TEST_F(SongFile, EqualColumnsShareTheirFirstTrack) {
     EXPECT_EQ(image[2190 + 192 + 23], 0x21);
 }
 
+// The rows of the track-number table from PattCount up are zero bytes, also when a song with
+// more patterns was saved before (its numbers named tracks this file does not hold).
+TEST_F(SongFile, TableRowsOfPatternsNotStoredAreZero) {
+    make_patterns(4);
+    for (int p = 0; p < 4; ++p)
+        for (int c = 0; c < 9; ++c) set_cell(p, 3, c, 20 + p, 1 + c, 0, 0);
+    image_of_song();
+    fresh_song();
+    set_cell(0, 0, 4, 30, 2, 0, 0);
+    std::vector<uint8_t> image = image_of_song();
+    EXPECT_EQ(track_no(image, 0, 4), 1);
+    for (int p = 0; p < 64; ++p) {
+        for (int c = 0; c < 9; ++c) {
+            if (p != 0 || c != 4) {
+                EXPECT_EQ(track_no(image, p, c), 0) << p << " " << c;
+            }
+        }
+    }
+}
+
 // 255 distinct tracks fit, numbered 1..255; one more is refused before anything is written.
 TEST_F(SongFile, TrackLimitIs255) {
     make_patterns(29);

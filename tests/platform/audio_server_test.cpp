@@ -4,6 +4,7 @@
 // tests also print how long a key takes to sound through the server (not checked: it is this
 // machine's timing, not the program's behaviour).
 #include "tests/platform/tone_breaks.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@
 #include <thread>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 std::string g_dir; // the server's folder, the recordings and the song
@@ -34,43 +33,6 @@ std::string g_skip; // why the server is not there
 
 bool have(const char *program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Starts `args` with stdin and stdout from the given descriptors (-1: /dev/null) and stderr to
-// `err_path`; returns its pid, or 0.
-pid_t start(const std::vector<std::string> &args, int in_fd, int out_fd,
-            const std::string &err_path) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (in_fd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
-    else
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
-    else
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : 0;
-}
-
-int finish(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string read_text(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 double wall_s() {
@@ -96,7 +58,7 @@ struct Recorder {
                                          "--format=s16le", "--rate=48000", "--channels=1",
                                          "--raw"};
         if (latency_ms > 0) args.push_back("--latency-msec=" + std::to_string(latency_ms));
-        pid = start(args, -1, p[1], g_dir + "/" + name + ".err");
+        pid = spawn(args, -1, p[1], g_dir + "/" + name + ".err");
         close(p[1]);
         fd = p[0];
         reader = std::thread([this] {
@@ -188,7 +150,7 @@ class AudioServer : public testing::Test {
                    .c_str(),
                1);
         g_server =
-            start({"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
+            spawn({"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
                    "--disable-shm=yes", "--log-target=stderr", "-L",
                    "module-native-protocol-unix auth-anonymous=1 socket=" + g_dir + "/native", "-L",
                    "module-null-sink sink_name=vemo_null rate=48000"},
@@ -236,7 +198,7 @@ TEST_F(AudioServer, PlayerHoldsATone) {
     int in[2];
     ASSERT_EQ(pipe(in), 0);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    pid_t player = start({VEMOPLAY_BIN, g_dir + "/tone.vm2"}, in[0], -1, g_dir + "/player.err");
+    pid_t player = spawn({VEMOPLAY_BIN, g_dir + "/tone.vm2"}, in[0], -1, g_dir + "/player.err");
     unsetenv("SDL_AUDIODRIVER");
     close(in[0]);
     ASSERT_NE(player, 0);
@@ -257,7 +219,7 @@ namespace {
 double run_tracker(const char *how, Recorder &rec) {
     std::remove((g_dir + "/stop").c_str());
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    pid_t run = start({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "bash", TRACKER_KEYS,
+    pid_t run = spawn({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "bash", TRACKER_KEYS,
                        VEMO_BIN, g_dir, how},
                       -1, -1, g_dir + "/tracker_run.err");
     unsetenv("SDL_AUDIODRIVER");

@@ -3,6 +3,7 @@
 // pointer while typing, and what the pixels show.
 #include "platform/window/psf_font.h"
 #include "platform/window/window_layout.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +30,9 @@ struct Xvfb {
     std::string display;
 
     bool start(int w, int h, std::string &why) {
-        int fds[2];
-        if (pipe(fds) != 0) return why = "no pipe", false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string fd = std::to_string(fds[1]),
-                        screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        // The server says its number within seconds; a minute means it never will.
-        while (poll(&p, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return why = "Xvfb did not start", false;
-        display = ":" + number;
-        return true;
+        pid = start_xvfb(std::to_string(w) + "x" + std::to_string(h) + "x24", "/dev/null", display,
+                         why);
+        return pid > 0;
     }
 
     ~Xvfb() {

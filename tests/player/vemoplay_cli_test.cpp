@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,11 +150,10 @@ TEST(Vemoplay, NumbersOutOfRangeAreRefusedWithOneLine) {
     std::string wav = temp_path("refused.wav");
     std::remove(wav.c_str());
     const std::vector<std::vector<std::string>> cases = {
-        {"--rate", "1e10", "--wav", wav},
-        {"--loops", "1e10", "--wav", wav},
-        {"--audio-rate", "1e12"},
-        {"--audio-frames", "0"},
-        {"--seconds", "1e300", "--wav", wav},
+        {"--rate", "1e10", "--wav", wav}, {"--loops", "1e10", "--wav", wav},
+        {"--audio-rate", "1e12"},         {"--audio-frames", "0"},
+        {"--audio-frames", "32"}, // once played silently: the device takes no such buffer
+        {"--audio-frames", "16384"},      {"--seconds", "1e300", "--wav", wav},
         {"--wav", wav, "--seconds"},
     };
     for (std::vector<std::string> args : cases) {
@@ -179,6 +179,9 @@ TEST(Vemoplay, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("Usage: vemoplay <filename>\n", 0), 0u) << help.out;
     for (const char *o : options) EXPECT_NE(help.out.find(o), std::string::npos) << o;
+    // The device's ranges, as the options are read with them.
+    EXPECT_NE(help.out.find("buffer, 64..8192 (default 512)"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("rate, 8000..192000 (default 48000)"), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     Outcome version = run({"--version"});
@@ -193,6 +196,24 @@ TEST(Vemoplay, HelpVersionAndUnknownOptions) {
         EXPECT_EQ(bad.err, "vemoplay: unknown option " + option + "\n");
         EXPECT_EQ(bad.out, help.out) << option;
     }
+}
+
+// Options may follow the file name, and the file name's words are joined by blanks wherever
+// they stand, as --help says.
+TEST(Vemoplay, OptionsStandBeforeOrAfterTheFileName) {
+    Outcome help = run({"--help"});
+    EXPECT_NE(help.out.find("vemoplay [OPTION]... <filename> [OPTION]..."), std::string::npos);
+    EXPECT_NE(help.out.find("Options may stand before or after the file name."), std::string::npos);
+    std::string dir = temp_path("two words");
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(demo(), dir + "/my song.vm2",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string before = temp_path("before.txt"), after = temp_path("after.txt");
+    EXPECT_EQ(run({"--seconds", "1", "--trace", before, dir + "/my", "song.vm2"}).code, 0);
+    Outcome r = run({dir + "/my", "--trace", after, "song.vm2", "--seconds", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(read_lines(after).empty());
+    EXPECT_EQ(read_lines(after), read_lines(before));
 }
 
 // The file is opened for reading only: a read-only song plays.

@@ -132,9 +132,54 @@ TEST_F(FileRequester, ArrowsMoveAndEnterOpensDirectory) {
     EXPECT_EQ(dos_getcwd(), base + "/sub/SONGS");
     std::vector<std::string> want = {"[DRIVES]", ".", "..", "", "", "", ""};
     EXPECT_EQ(list(0), want);
-    // The field shows the first 29 characters of the path line.
+    // The field shows the first 29 characters of the path line on its box.
     std::string path = (base + "/sub/SONGS/*.vm*").substr(0, 29);
-    EXPECT_EQ(shot(0, 9, 12, 30), path + std::string(30 - path.size(), ' '));
+    std::string field = path + std::string(30 - path.size(), '\xDB');
+    EXPECT_EQ(shot(0, 9, 12, 30), field);
+}
+
+// The path is written black on light grey over the field's box (full blocks, light grey on
+// cyan), which stays beside a short path; a shorter path after a longer one leaves nothing of
+// it.
+TEST_F(FileRequester, PathIsWrittenOnTheFieldsBox) {
+    directory("d");
+    ASSERT_TRUE(dos_chdir(base + "/d"));
+    std::string name;
+    keys("enter @snap down enter @snap esc");
+    EXPECT_FALSE(FileRequest("*", name, true));
+    ASSERT_EQ(attr_snapshots.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        std::string path = (k == 0 ? base + "/d/*" : base + "/*").substr(0, 29);
+        SCOPED_TRACE(path);
+        EXPECT_EQ(shot(k, 9, 12, 30), path + std::string(30 - path.size(), '\xDB'));
+        const std::string &attrs = attr_snapshots[k][12 + 4 - 1];
+        for (int x = 9; x <= 38; ++x) {
+            auto a = static_cast<uint8_t>(attrs[static_cast<size_t>(x + 19 - 1)]);
+            EXPECT_EQ(a, static_cast<size_t>(x - 9) < path.size() ? 0x70 : 0x37) << "column " << x;
+        }
+    }
+}
+
+// What was typed in one folder does not carry into the next: after ".." and Enter, "z"
+// searches for "z", not for "..z".
+TEST_F(FileRequester, TypedTextStartsEmptyInEachFolder) {
+    songs();
+    ASSERT_TRUE(dos_chdir("SONGS"));
+    std::string name;
+    keys("enter");
+    type("..");
+    keys("enter z enter");
+    ASSERT_TRUE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(name, base + "/sub/Z.VM2");
+}
+
+// Ctrl+Backspace clears the typed text (it would otherwise be typed as code 127).
+TEST_F(FileRequester, CtrlBackspaceClearsTheTypedText) {
+    songs();
+    std::string name;
+    keys("enter a ctrl+backspace z enter");
+    ASSERT_TRUE(FileRequest("*.vm*", name, true));
+    EXPECT_EQ(name, base + "/sub/Z.VM2");
 }
 
 TEST_F(FileRequester, DotDotGoesUpAndEnterTakesFile) {
@@ -159,7 +204,7 @@ TEST_F(FileRequester, DriveListHoldsTheRootDirectory) {
     EXPECT_EQ(dos_getcwd(), "/");
     EXPECT_EQ(list(2)[0], "[DRIVES]");
     EXPECT_NE(list(2)[1], ".");
-    EXPECT_EQ(shot(2, 9, 12, 2), "/ ");
+    EXPECT_EQ(shot(2, 9, 12, 2), "/\xDB");
 }
 
 TEST_F(FileRequester, HyphenNameSortsBeforeDot) {

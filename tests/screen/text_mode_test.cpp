@@ -1,6 +1,7 @@
 // The 90-column mode, its glyphs, and the fast writers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "editor/main_program.h"
@@ -159,6 +160,34 @@ TEST_F(TextMode, HelpPageThreeListsEveryCommand) {
         want.resize(88, ' ');
         EXPECT_EQ(inside, want) << "row " << r + 1;
     }
+}
+
+// The fourth page, our own, lists our keys with their colons in column 20, as the other
+// pages align theirs.
+TEST_F(TextMode, HelpPageFourListsOurOwnKeys) {
+    bios_set_cursor(0, 0, 0);
+    p4();
+    auto row = [&](int r) {
+        std::string s;
+        for (int c = 0; c < 90; ++c) s += at(r - 1, c);
+        return s;
+    };
+    EXPECT_EQ(row(2).substr(80, 6), "Page 4");
+    EXPECT_EQ(row(29).substr(74, 7), "Page Up");
+    const char *const keys[] = {
+        "Control Z:", "Control Y:", "Control Backspace:", "Alt X:", "Alt Enter:", "Alt V:",
+        "Alt G:",     "Shift F9:",  "Shift F10:",         "Alt B:", "Alt K:"};
+    for (const char *k : keys) {
+        SCOPED_TRACE(k);
+        bool found = false;
+        for (int r = 4; r <= 28 && !found; ++r) {
+            size_t at_colon = row(r).find(k);
+            found = at_colon != std::string::npos && at_colon + std::strlen(k) == 20;
+        }
+        EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(row(1)[0], '\xDA');
+    EXPECT_EQ(row(30)[89], '\xD9');
 }
 
 TEST(Mal180, IsTheRowOffset) {

@@ -34,6 +34,26 @@ TEST(KeyLatency, NoteKeySoundsWithin20msAtTheDefaultBuffer) {
     }
 }
 
+TEST(KeyLatency, AMidiNoteSoundsNoLaterThanTheSameNoteFromTheKeyboard) {
+    // The MIDI note-on reaches the chip no later than the note key (its path has no keyboard
+    // interrupt); from the write on both are the same sound chain, whose first sounding
+    // sample can fall one device sample either way with the chain's phase at the press.
+    for (bool edit : {true, false}) {
+        KeyLatencySetup s = at_default(edit);
+        KeyLatencyFigures key = measure_key_latency(s);
+        s.midi = true;
+        KeyLatencyFigures midi = measure_key_latency(s);
+        const double sample_ms = 1000.0 / s.rate;
+        std::string what = edit ? "note entry" : "jam mode";
+        EXPECT_EQ(midi.heard, midi.presses) << what;
+        EXPECT_EQ(midi.not_silent_before, 0) << what;
+        EXPECT_LE(midi.write_worst_ms, key.write_worst_ms) << what;
+        EXPECT_LE(midi.mean_ms, key.mean_ms + sample_ms) << what;
+        EXPECT_LE(midi.worst_ms, key.worst_ms + sample_ms) << what;
+        EXPECT_LT(midi.worst_ms, 20.0) << what;
+    }
+}
+
 TEST(KeyLatency, FollowsTheBufferAndTheDeviceHolding) {
     // Key to sound is the key-on write, the chain's delay (its latency, headroom and the
     // resampler's look-ahead), the buffer being filled and the buffers the device holds: here
