@@ -1,4 +1,6 @@
 // The headless driver, end to end through the probe program.
+#include "tests/support/x_server.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -299,10 +301,13 @@ TEST(Headless, ScriptGoesOnAfterTheWavLine) {
 // The live window under a virtual X server: it opens with the console font, draws, and closing
 // it gives the program its quit key.
 TEST(Window, ClosingTheWindowSendsTheQuitKey) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+    if (!have_program("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+    XServer x;
+    std::string why;
+    ASSERT_TRUE(x.start(1024, 768, why)) << why;
     std::string out_path = temp("window.txt");
-    std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' env SDL_AUDIODRIVER=dummy " +
+    std::string cmd = "DISPLAY=" + x.display + " SDL_AUDIODRIVER=dummy " +
                       std::string(HEADLESS_PROBE) + " --scale 1 close-window >" + out_path +
                       " 2>&1";
     int status = std::system(cmd.c_str());

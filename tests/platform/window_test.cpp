@@ -3,15 +3,12 @@
 // pointer while typing, and what the pixels show.
 #include "platform/window/psf_font.h"
 #include "platform/window/window_layout.h"
-#include "tests/support/child_process.h"
+#include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -19,29 +16,6 @@
 #include <vector>
 
 namespace {
-bool xvfb_installed() {
-    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
-
-// An X server of its own: Xvfb picks a free display number and writes it to a pipe when it
-// is ready for clients.
-struct Xvfb {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start(int w, int h, std::string &why) {
-        pid = start_xvfb(std::to_string(w) + "x" + std::to_string(h) + "x24", "/dev/null", display,
-                         why);
-        return pid > 0;
-    }
-
-    ~Xvfb() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
 struct ProbeOut {
     int code = -1;
     std::string out;
@@ -116,9 +90,9 @@ void PrintTo(const Screen &s, std::ostream *os) {
 
 class WindowOnScreen : public testing::TestWithParam<Screen> {
   protected:
-    Xvfb x;
+    XServer x;
     void SetUp() override {
-        if (!xvfb_installed())
+        if (!have_program("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
         const char *font = std::getenv("VEMO_FONT");
         if (access(font && *font ? font : kDefaultFontPath, R_OK) != 0)

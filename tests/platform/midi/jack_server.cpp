@@ -74,22 +74,3 @@ void MidiSender::quit() {
     if (from) fclose(from);
     from = nullptr;
 }
-
-bool XServer::start(const std::string &dir, std::string &why) {
-    xvfb = start_xvfb("1024x768x24", dir + "/xvfb.log", display, why);
-    if (!xvfb) return false;
-    setenv("DISPLAY", display.c_str(), 1);
-    wm = spawn({"openbox"}, -1, -1, dir + "/openbox.log");
-    // The window manager is there when it owns the screen's manager selection.
-    bool managed = wait_for([] {
-        return command_output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
-                   .find("window id") != std::string::npos;
-    });
-    if (!managed) return why = "openbox did not start: " + read_text(dir + "/openbox.log"), false;
-    return true;
-}
-
-XServer::~XServer() {
-    stop(wm);
-    stop(xvfb);
-}

@@ -35,11 +35,3 @@ struct MidiSender {
     void quit();
     ~MidiSender() { quit(); }
 };
-
-// An X server of its own (Xvfb picks a free display number) with openbox on it.
-struct XServer {
-    pid_t xvfb = 0, wm = 0;
-    std::string display;
-    bool start(const std::string &dir, std::string &why);
-    ~XServer();
-};

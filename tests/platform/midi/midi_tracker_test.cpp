@@ -4,6 +4,7 @@
 // must sound, land in the pattern, and be in the song file it saves (read back by the
 // tracker itself, headless).
 #include "tests/platform/midi/jack_server.h"
+#include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ TEST_F(MidiTracker, NotesFromAKeyboardSoundAndAreSavedInThePattern) {
     JackServer server;
     ASSERT_TRUE(server.start(g_dir, why)) << why << " (on " << g_shm << ")";
     XServer x;
-    ASSERT_TRUE(x.start(g_dir, why)) << why;
+    ASSERT_TRUE(x.start(1024, 768, why) && x.start_window_manager(why)) << why;
+    setenv("DISPLAY", x.display.c_str(), 1);
     MidiSender keys;
     ASSERT_TRUE(keys.start("jack", "keys", g_dir));
     ASSERT_EQ(std::system((std::string(MAKE_TONE_SONG) + " " + g_dir + "/song.vm2").c_str()), 0);
