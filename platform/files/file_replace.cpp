@@ -131,8 +131,11 @@ Target classify(const std::string &name, unsigned flags, std::string &path, std:
         struct stat real;
         // A name that reaches a file no path leads to any more (a descriptor's link to a
         // deleted file) is not replaced.
-        if (stat(path.c_str(), &real) != 0 || real.st_ino != st.st_ino || real.st_dev != st.st_dev)
+        if (stat(path.c_str(), &real) != 0 || real.st_ino != st.st_ino ||
+            real.st_dev != st.st_dev) {
+            errno = ENOENT;
             return Target::refused;
+        }
         if ((st.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0) {
             errno = EACCES;
             return Target::refused;
@@ -221,7 +224,10 @@ void fail(FileReplacement &r) {
 
 bool replace_file(const std::string &name, const void *data, size_t size, unsigned flags) {
     FileReplacement r;
-    if (!replace_begin(r, name, flags)) return false;
+    if (!replace_begin(r, name, flags)) {
+        errno = r.error;
+        return false;
+    }
     if (!replace_write(r, data, size)) {
         replace_abandon(r);
         errno = r.error;

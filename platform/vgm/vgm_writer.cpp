@@ -208,13 +208,6 @@ bool vgm_file_write(VgmFile &f, const std::vector<uint8_t> &vgm, std::string &er
     return ok;
 }
 
-bool vgm_file_commit(VgmFile &f, const std::vector<uint8_t> &vgm, std::string &error) {
-    if (!vgm_file_write(f, vgm, error)) return false;
-    if (replace_commit(f.out)) return true;
-    error = "cannot write " + f.path + ": " + replace_error_text(f.out.error);
-    return false;
-}
-
 void vgm_file_abandon(VgmFile &f) {
     replace_abandon(f.out);
 }

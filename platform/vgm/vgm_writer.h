@@ -71,11 +71,9 @@ struct VgmFile {
     FileReplacement out;
 };
 bool vgm_file_open(VgmFile &f, const std::string &path, std::string &error);
-// Writes `vgm` (compressed for a .vgz name) without putting it in place yet; false (and `error`
-// set) when it could not be written.
+// Writes `vgm` (compressed for a .vgz name); the caller puts it in place (replace_commit of
+// `out`, with the other files of its run). False (and `error` set, the temporary removed) when
+// it could not be written.
 bool vgm_file_write(VgmFile &f, const std::vector<uint8_t> &vgm, std::string &error);
-// Writes `vgm` and puts the file in place. On failure the temporary is removed, the target is
-// left as it was, and `error` says why.
-bool vgm_file_commit(VgmFile &f, const std::vector<uint8_t> &vgm, std::string &error);
 // Gives up: the temporary is removed and the target left as it was.
 void vgm_file_abandon(VgmFile &f);

@@ -195,7 +195,8 @@ TEST(VgmWriter, FilesAreWrittenWholeAndVgzIsGzip) {
         VgmFile f;
         std::string error;
         ASSERT_TRUE(vgm_file_open(f, path, error)) << error;
-        ASSERT_TRUE(vgm_file_commit(f, vgm, error)) << error;
+        ASSERT_TRUE(vgm_file_write(f, vgm, error)) << error;
+        ASSERT_TRUE(replace_commit(f.out));
         EXPECT_FALSE(exists(path + ".tmp"));
         std::vector<uint8_t> stored = file_bytes(path);
         VgmRead r = read_vgm(stored);
