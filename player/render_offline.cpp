@@ -61,8 +61,8 @@ namespace {
 // old one whole.
 struct Outputs {
     FileReplacement wav, trace;
+    SoundFile *sound = nullptr; // the WAV's, until the sound writer takes it
     Stems stems;
-    bool vgm = false;
     std::vector<std::string> names; // of the files waiting to be put in place
     std::vector<FileReplacement *> files;
 };
@@ -72,11 +72,13 @@ void say_cannot_write(const std::string &name, const std::string &why) {
 }
 
 void abandon_all(Outputs &out) {
+    if (out.sound != nullptr) sound_file_close(out.sound);
+    out.sound = nullptr;
     replace_abandon(out.wav);
     output_trace_end();
     replace_abandon(out.trace);
     stems_abandon(out.stems);
-    if (out.vgm) replace_abandon(vgm_export_file());
+    replace_abandon(vgm_export_file());
 }
 
 // Flushes every file to disk, then renames each into place. False (with a message) when any
@@ -110,55 +112,50 @@ void remove_leftovers(const RenderOptions &o) {
 } // namespace
 
 int render_offline(const SongImage &song, const RenderOptions &o) {
-    SoundFile *wav = nullptr;
     Resampler resampler;
     SoundWriter *writer = nullptr;
     Outputs out;
     remove_leftovers(o);
+    if (!o.wav.empty() && !resampler_init(resampler, o.rate)) {
+        std::fprintf(stderr, "vemoplay: no sound file at %d Hz (8000..192000)\n", o.rate);
+        return kExitUsage;
+    }
+    // Every file is made before the render, so that an unusable name costs no work. A FIFO is
+    // waited for until a program reads it, as a shell's `>` waits.
+    const unsigned how = replace_exact_name | replace_wait_for_reader;
+    std::string error;
+    bool made = true;
     if (!o.wav.empty()) {
-        std::string error;
-        if (!resampler_init(resampler, o.rate)) {
-            std::fprintf(stderr, "vemoplay: no sound file at %d Hz (8000..192000)\n", o.rate);
-            return kExitUsage;
-        }
-        // A FIFO is waited for until a program reads it, as a shell's `>` waits.
-        if (!replace_begin(out.wav, o.wav, replace_exact_name | replace_wait_for_reader)) {
-            say_cannot_write(o.wav, replace_error_text(out.wav.error));
-            return kExitOutput;
-        }
-        wav = sound_file_create_fd(out.wav.fd, o.rate, sound_file_is_flac_name(o.wav), error);
-        if (wav == nullptr) {
-            say_cannot_write(o.wav, error);
-            abandon_all(out);
-            return kExitOutput;
+        if (!replace_begin(out.wav, o.wav, how)) {
+            error = "cannot write " + o.wav + ": " + replace_error_text(out.wav.error);
+            made = false;
+        } else {
+            out.sound =
+                sound_file_create_fd(out.wav.fd, o.rate, sound_file_is_flac_name(o.wav), error);
+            if (out.sound == nullptr) {
+                error = "cannot write " + o.wav + ": " + error;
+                made = false;
+            }
         }
     }
-    if (!o.trace.empty() &&
-        (!replace_begin(out.trace, o.trace, replace_exact_name | replace_wait_for_reader) ||
-         !output_trace_begin(out.trace.fd))) {
-        say_cannot_write(o.trace, replace_error_text(out.trace.error));
-        if (wav != nullptr) sound_file_close(wav);
+    if (made && !o.trace.empty() &&
+        (!replace_begin(out.trace, o.trace, how) || !output_trace_begin(out.trace.fd))) {
+        error = "cannot write " + o.trace + ": " + replace_error_text(out.trace.error);
+        made = false;
+    }
+    const bool with_stems = !o.stems.empty();
+    if (made && with_stems)
+        made = stems_begin(out.stems, o.stems, o.file, o.rate, o.stems_flac, error);
+    if (made && !o.vgm.empty()) made = vgm_export_begin(o.vgm, o.file, error);
+    if (!made) {
+        std::fprintf(stderr, "vemoplay: %s\n", error.c_str());
         abandon_all(out);
         return kExitOutput;
     }
-    bool with_stems = !o.stems.empty();
-    std::string vgm_error;
-    if (with_stems && !stems_begin(out.stems, o.stems, o.file, o.rate, o.stems_flac, vgm_error)) {
-        std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
-        if (wav != nullptr) sound_file_close(wav);
-        abandon_all(out);
-        return kExitOutput;
-    }
-    if (!o.vgm.empty() && !vgm_export_begin(o.vgm, o.file, vgm_error)) {
-        std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
-        if (wav != nullptr) sound_file_close(wav);
-        abandon_all(out);
-        return kExitOutput;
-    }
-    out.vgm = !o.vgm.empty();
     Stems &stems = out.stems;
 
-    if (wav != nullptr) writer = sound_writer_start(wav, resampler);
+    if (out.sound != nullptr) writer = sound_writer_start(out.sound, resampler);
+    out.sound = nullptr; // the writer's now
 
     player_dispatch(Init_Player);
     PlayerArgs args;
@@ -218,7 +215,8 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         out.names.push_back(o.trace);
         out.files.push_back(&out.trace);
     }
-    if (out.vgm) {
+    if (!o.vgm.empty()) {
+        std::string vgm_error;
         if (!vgm_export_finish(done, vgm_error)) {
             std::fprintf(stderr, "vemoplay: %s\n", vgm_error.c_str());
             ok = false;
@@ -241,7 +239,6 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
             }
     }
     if (writer != nullptr) {
-        std::string error;
         if (!sound_writer_finish(writer, want, &error)) {
             say_cannot_write(o.wav, error);
             ok = false;
