@@ -244,6 +244,25 @@ bool offer(Orphan &o) {
     return true;
 }
 
+// Takes this instance's lock before its first recovery file exists (a tracker that never needs
+// one leaves nothing in the state folder). Another tracker starting may remove a lock file it
+// finds unlocked between its creation and the lock: the lock counts only once the name still
+// leads to the locked file. Allocates nothing.
+void take_lock() {
+    for (int attempt = 0; attempt < 10 && g_lock_fd < 0; ++attempt) {
+        int fd = ::open(g_lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return;
+        struct stat held, named;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+            stat(g_lock_path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            g_lock_fd = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
 const char *failure_reason(int error) {
     return error == ENOENT && g_path.empty() ? "no folder for it (HOME is not set)"
                                              : std::strerror(error);
@@ -266,21 +285,6 @@ void recovery_init() {
     const std::string pid = std::to_string(getpid());
     g_path = at_dir(kPrefix + pid + kSuffix);
     g_lock_path = at_dir(kPrefix + pid + kLockSuffix);
-    xdg_make_folder(g_folder);
-    // Another tracker starting may remove a lock file it finds unlocked between its creation
-    // and the lock: the lock counts only once the name still leads to the locked file.
-    for (int attempt = 0; attempt < 10 && g_lock_fd < 0; ++attempt) {
-        int fd = ::open(g_lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return;
-        struct stat held, named;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
-            stat(g_lock_path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev) {
-            g_lock_fd = fd;
-            return;
-        }
-        ::close(fd);
-    }
 }
 
 const std::string &recovery_path() {
@@ -323,6 +327,7 @@ bool recovery_write() {
         return false;
     }
     xdg_make_folder(g_folder);
+    take_lock();
     return replace_file_in(g_folder.dir.c_str(), g_path.c_str(), g_image, len, 0600);
 }
 

@@ -3,18 +3,19 @@
 // loses nothing. Each running tracker has its own, named by its process:
 // $XDG_STATE_HOME/vemo/recovery-PID.vmr (~/.local/state/vemo/ when XDG_STATE_HOME is not
 // set), in the layout of files/recovery_layout.h (every song the editor can hold, its save name
-// and its folder), and holds a lock on recovery-PID.lock beside it while it runs. While the
-// song has unsaved changes the file is written every 60 seconds of machine time, wherever the
-// program waits for a key (the main loop and every dialog), the safe way every save goes. At
-// start-up the program offers back the files whose program is gone, newest first, and leaves
-// those of the trackers still running alone. It never touches the user's files.
+// and its folder); from its first write on the tracker holds a lock on recovery-PID.lock
+// beside it while it runs. While the song has unsaved changes the file is written every 60
+// seconds of machine time, wherever the program waits for a key (the main loop and every
+// dialog), the safe way every save goes. At start-up the program offers back the files whose
+// program is gone, newest first, and leaves those of the trackers still running alone. It never
+// touches the user's files.
 #include <cstdint>
 #include <string>
 
 namespace vemo {
 
-// Finds the state folder from the environment and takes this instance's lock; until this runs
-// nothing is written (the program calls it at start-up; tests set XDG_STATE_HOME first).
+// Finds the state folder from the environment; until this runs nothing is written (the program
+// calls it at start-up; tests set XDG_STATE_HOME first).
 void recovery_init();
 // This instance's recovery file ("" before recovery_init, or when there is no home at all), and
 // the folder it lives in.

@@ -16,6 +16,10 @@ work=$(mktemp -d /tmp/vemo_kill_loop.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir -p state check
+# Nothing outside the work folder: the state folder (recovery files) and the configuration
+# folder (VEMO.cfg, written there when the start folder holds none) are its own.
+export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
+config=$work/config/vemo/VEMO.cfg
 cp "$root/examples/arpeggio_street.vm2" street.vm2
 
 # The session: the offer of the last one's file answered (y; a note when nothing is offered),
@@ -47,15 +51,15 @@ config_text=$(printf '\r\n\r\n\r\n' | od -An -tx1 | tr -d ' \n')
 
 # How long a whole session takes here: the kills fall anywhere within it.
 start_ns=$(date +%s%N)
-XDG_STATE_HOME=$work/state "$vemo" --headless --script session.txt >/dev/null 2>&1 || true
+"$vemo" --headless --script session.txt >/dev/null 2>&1 || true
 session_ms=$(( ($(date +%s%N) - start_ns) / 1000000 + 1 ))
-rm -rf state/* song.vm2 VEMO.cfg started.txt
+rm -rf state/* config song.vm2 started.txt
 
 damaged=0 leftovers=0 left_by_kill=0 songs=0 configs=0 recoveries=0
 check_song() { # FILE: loads whole
   local err
   err=$(cd check && printf 'load %s\n' "$1" >s.txt &&
-        XDG_STATE_HOME=$work/check/state "$vemo" --headless --script s.txt 2>&1 >/dev/null || true)
+        XDG_STATE_HOME=$work/check/state XDG_CONFIG_HOME=$work/check/config "$vemo" --headless --script s.txt 2>&1 >/dev/null || true)
   rm -rf check/state
   if grep -q "^load " <<<"$err"; then echo "damaged song $1: $err"; damaged=$((damaged + 1)); fi
 }
@@ -63,7 +67,7 @@ check_recovery() { # FILE: offered and brought back
   mkdir -p check/state/vemo
   cp "$1" check/state/vemo/recovery-999999999.vmr
   (cd check && printf 'screen offer.txt\nkey y\nscreen after.txt\n' >s.txt &&
-   XDG_STATE_HOME=$work/check/state "$vemo" --headless --script s.txt >/dev/null 2>&1 || true)
+   XDG_STATE_HOME=$work/check/state XDG_CONFIG_HOME=$work/check/config "$vemo" --headless --script s.txt >/dev/null 2>&1 || true)
   if ! sed -n 4p check/offer.txt | grep -q "^Recover unsaved song" ||
      sed -n 4p check/after.txt | grep -q "Error"; then
     echo "damaged recovery file $1"
@@ -75,7 +79,7 @@ check_recovery() { # FILE: offered and brought back
 previous=""
 for k in $(seq 1 "$kills"); do
   rm -f started.txt
-  XDG_STATE_HOME=$work/state "$vemo" --headless --script session.txt >/dev/null 2>&1 &
+  "$vemo" --headless --script session.txt >/dev/null 2>&1 &
   pid=$!
   # The next start has taken back or cleared everything the last killed one left.
   if [ -n "$previous" ]; then
@@ -91,9 +95,9 @@ for k in $(seq 1 "$kills"); do
   wait "$pid" 2>/dev/null || true
   if [ -n "$(find . -name ".vemo-save-$pid-*")" ]; then left_by_kill=$((left_by_kill + 1)); fi
   if [ -e song.vm2 ]; then check_song "$work/song.vm2"; songs=$((songs + 1)); fi
-  if [ -e VEMO.cfg ]; then
+  if [ -e "$config" ]; then
     configs=$((configs + 1))
-    if [ "$(od -An -tx1 VEMO.cfg | tr -d ' \n')" != "$config_text" ]; then
+    if [ "$(od -An -tx1 "$config" | tr -d ' \n')" != "$config_text" ]; then
       echo "damaged VEMO.cfg after kill $k"
       damaged=$((damaged + 1))
     fi
@@ -108,7 +112,7 @@ done
 
 # One more start clears what the last kill left.
 printf 'key n\nscreen started.txt\n' >last.txt
-XDG_STATE_HOME=$work/state "$vemo" --headless --script last.txt >/dev/null 2>&1 || true
+"$vemo" --headless --script last.txt >/dev/null 2>&1 || true
 remaining=$(find . -name ".vemo-save-*" -o -name "recovery-*.lock" | wc -l)
 
 echo "kills: $kills (session of about $session_ms ms, killed at a random moment in it)"
