@@ -173,6 +173,7 @@ void main_loop() {
             continue;
         }
         end_tempo_step();
+        end_chord_step();
         message_row_end();
         if (edit && key_condition_table[scan_code::del] == 1) {
             const bool whole_cell = key_condition_table[scan_code::right_shift] == 0;
