@@ -8,7 +8,6 @@
 #include "engine/note_input.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
-#include "files/recovery_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -107,7 +106,6 @@ uint16_t translate_char(char /*c*/) {
 char ReadKey2() {
     do {
         wait_tick();
-        autosave_poll(); // the dialogs wait here; unsaved work is written aside meanwhile
         take_note_events(note_focus);
     } while (!KeyPressed());
     return ReadKey();

@@ -27,6 +27,7 @@
 #include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/files/file_replace.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/midi.h"
@@ -68,6 +69,16 @@ void farewell_banner() {
     WriteLn();
     WriteLn(std::string("Version ") + kVersion + " for present-day machines");
     WriteLn("Thanks for tracking. Bye!");
+}
+
+// The temporaries of saves a killed program left behind, in every folder this one writes to:
+// the start folder, the folder of VEMO.cfg, the song folder (songs and exports), the instrument
+// folder and the state folder (the recovery files).
+void remove_leftovers() {
+    const std::string config = std::filesystem::path(config_file_path()).parent_path().string();
+    const std::string *dirs[] = {&workdir, &config, &songdir, &insdir, &recovery_folder()};
+    for (const std::string *dir : dirs)
+        if (!dir->empty() || dir == &workdir) remove_leftover_temporaries(*dir);
 }
 
 // Reads one key for the quit prompt; an extended key is taken whole.
@@ -176,6 +187,7 @@ void main_loop() {
             continue;
         }
         end_tempo_step();
+        end_chord_step();
         message_row_end();
         if (edit && key_condition_table[scan_code::del] == 1) {
             const bool whole_cell = key_condition_table[scan_code::right_shift] == 0;
@@ -296,6 +308,9 @@ void tracker_start() {
     Current_BPM = 125;
     Set_BPM(125);
     recovery_init();
+    remove_leftovers();
+    // Unsaved work is written aside wherever the program waits for a key, dialogs included.
+    machine_set_idle_task(autosave_poll);
     song_changes_saved(); // the empty song needs no saving
     playback.time.minutes = 0;
     playback.time.seconds = 0;

@@ -9,6 +9,7 @@
 // length.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/sound/resampler.h"
@@ -19,6 +20,7 @@ struct ResampledFile {
     SoundFile *file = nullptr;
     int64_t written = 0; // output samples made (in the file, or held for the fade)
     bool ok = true;      // false once a write failed
+    std::string error;   // why, once it failed
     int64_t fade = 0;    // output samples that fade out at the end; 0: none
     std::vector<int16_t> out;
     std::vector<int16_t> held; // the latest min(written, fade) samples, a ring from held_at

@@ -1,13 +1,13 @@
 #pragma once
-// The voices' own recent output for the window's scopes, handed from the audio thread to the
-// main thread without a lock: while the scopes are wanted, the live chain renders the chip with
-// its per-voice tap (opl2_generate_voices) and keeps the last kVoiceScopeRing samples of each
-// voice in a ring; the window copies the latest stretch out when it draws. The audio thread
-// stores where its block will end, then the samples (release), then the count written
-// (release); a reader takes the count (acquire), copies behind it (acquire) and then looks where
-// the latest block ends: a stretch overwritten meanwhile is copied again, never shown torn. No allocation, no waiting on either side. While the device is parked
-// no callback runs, so nothing is written and the count stands still: the window then draws
-// nothing either.
+// The voices' own recent output for the window's scopes, handed from the audio thread to the main
+// thread without a lock: while the scopes are wanted, the live chain renders the chip with its
+// per-voice tap (opl2_generate_voices) and keeps the last kVoiceScopeRing samples of each voice in
+// a ring; the window copies the latest stretch out when it draws. The audio thread stores where
+// its block will end, then the samples (release), then the count written (release); a reader takes
+// the count (acquire), copies behind it (acquire) and then looks where the latest block ends: a
+// stretch overwritten meanwhile is copied again, never shown torn. No allocation, no waiting on
+// either side. While the device is parked no callback runs, so nothing is written and the count
+// stands still: the window then draws nothing either.
 #include <cstddef>
 #include <cstdint>
 

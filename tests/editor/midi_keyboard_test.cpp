@@ -21,6 +21,7 @@ struct Session {
     std::map<std::string, std::vector<std::string>> screens; // dump name (no .txt) -> rows
     // The voices whose key is on after each step of `steps` (as "0 4 8").
     std::vector<std::string> voices_on;
+    bool recovery = false; // a quit (Ctrl+Q, Y) found unsaved changes and kept them aside
 };
 
 std::vector<std::string> read_lines(const std::string &path) {
@@ -63,6 +64,9 @@ Session run(const std::string &script, const std::string &args = "") {
         if (f.path().extension() == ".txt" && f.path().stem() != "script" &&
             f.path().stem() != "err")
             s.screens[f.path().stem().string()] = read_lines(f.path().string());
+    std::error_code none;
+    for (const auto &f : std::filesystem::directory_iterator(dir + "/state/vemo", none))
+        if (f.path().extension() == ".vmr") s.recovery = true; // the tracker's recovery file
     bool on[9] = {};
     for (int i = 0;; ++i) {
         char name[32];
@@ -167,6 +171,84 @@ TEST(MidiKeyboard, AChordInEditModeFillsOneRowAndStepsOnceWhenTheLastKeyIsUp) {
     EXPECT_EQ(cell(s, "done", 1), "---00000") << "the cursor moved one row, once";
     EXPECT_EQ(cell(s, "next", 1, 1), "C-501000") << "the next chord starts at the cursor";
     EXPECT_EQ(cell(s, "next", 1, 2), "C-401000");
+}
+
+// A chord is one step as a single note is: one Ctrl+Z takes the whole of it back and puts the
+// cursor on its row, one Ctrl+Y makes it again, and the unsaved mark follows (a quit keeps
+// unsaved changes aside in the recovery file).
+TEST(MidiKeyboard, AChordInEditModeIsOneUndoStepAsASingleNoteIs) {
+    const std::vector<std::string> chord = {"3C", "40", "43"}, single = {"3C"};
+    for (const std::vector<std::string> *keys : {&chord, &single}) {
+        for (bool redo : {false, true}) {
+            SCOPED_TRACE(std::to_string(keys->size()) + " notes, redo " + std::to_string(redo));
+            std::string script = "key down down tab\n"; // row 2, voice 1
+            for (const std::string &k : *keys) script += "midi 90 " + k + " 64\n";
+            for (const std::string &k : *keys) script += "midi 80 " + k + " 00\n";
+            script += "screen entered.txt\nkey ctrl+z\nscreen undone.txt\n"
+                      "key ctrl+z\nscreen nothing.txt\n";
+            if (redo) script += "key ctrl+y\nscreen redone.txt\n";
+            Session s = run(script + "key ctrl+q y\n");
+            ASSERT_EQ(s.exit_code, 0) << s.err;
+            const int n = static_cast<int>(keys->size());
+            EXPECT_EQ(cursor_row(s, "entered"), 3);
+            for (int v = 1; v <= n; ++v) EXPECT_NE(cell(s, "entered", v, 1), "---00000") << v;
+            EXPECT_EQ(text(s, "undone", 4, 1, 16), "Undo: note entry");
+            EXPECT_EQ(cursor_row(s, "undone"), 2) << "back on the row of the entry";
+            for (int v = 1; v <= 3; ++v) EXPECT_EQ(cell(s, "undone", v), "---00000") << v;
+            EXPECT_EQ(text(s, "nothing", 4, 1, 15), "Nothing to undo");
+            if (redo) {
+                EXPECT_EQ(text(s, "redone", 4, 1, 16), "Redo: note entry");
+                EXPECT_EQ(cursor_row(s, "redone"), 2);
+                for (int v = 1; v <= 3; ++v)
+                    EXPECT_EQ(cell(s, "redone", v), v <= n ? cell(s, "entered", v, 1) : "---00000")
+                        << v;
+            }
+            EXPECT_EQ(s.recovery, redo) << "unsaved after the redo only";
+        }
+    }
+}
+
+// A key between the notes of a chord ends its step: the notes before and after it are a step
+// each, and undo and redo go through them in order.
+TEST(MidiKeyboard, AKeyWhileAChordIsHeldEndsItsStep) {
+    // C and E on row 0, the cursor down a row, G on row 1 in the next voice; up at row 2.
+    Session moved = run("midi 90 3C 64\nmidi 90 40 64\nkey down\nmidi 90 43 64\n"
+                        "midi 80 3C 00\nmidi 80 40 00\nmidi 80 43 00\nscreen done.txt\n"
+                        "key ctrl+z\nscreen u1.txt\nkey ctrl+z\nscreen u2.txt\n"
+                        "key ctrl+z\nscreen u3.txt\nkey ctrl+y ctrl+y\nscreen r2.txt\n"
+                        "key ctrl+y\nscreen r3.txt\n");
+    ASSERT_EQ(moved.exit_code, 0) << moved.err;
+    EXPECT_EQ(cursor_row(moved, "done"), 2);
+    EXPECT_EQ(cell(moved, "done", 0, 2), "C-401000");
+    EXPECT_EQ(cell(moved, "done", 1, 2), "E-401000");
+    EXPECT_EQ(cell(moved, "done", 2, 1), "G-401000");
+    EXPECT_EQ(cursor_row(moved, "u1"), 1);
+    EXPECT_EQ(cell(moved, "u1", 2), "---00000") << "G first";
+    EXPECT_EQ(cell(moved, "u1", 1, 1), "E-401000");
+    EXPECT_EQ(cursor_row(moved, "u2"), 0);
+    EXPECT_EQ(cell(moved, "u2", 0), "---00000");
+    EXPECT_EQ(cell(moved, "u2", 1), "---00000");
+    EXPECT_EQ(text(moved, "u3", 4, 1, 15), "Nothing to undo");
+    EXPECT_EQ(cursor_row(moved, "r2"), 1);
+    EXPECT_EQ(cell(moved, "r2", 1, 1), "E-401000");
+    EXPECT_EQ(cell(moved, "r2", 2), "G-401000");
+    EXPECT_EQ(text(moved, "r3", 4, 1, 15), "Nothing to redo");
+
+    // Ctrl+Z while C and E are held takes them back; G, struck after it, is a new step that
+    // leaves nothing to redo, and the cursor moves once when the last key is up.
+    Session undone = run("midi 90 3C 64\nmidi 90 40 64\nkey ctrl+z\nmidi 90 43 64\n"
+                         "midi 80 3C 00\nmidi 80 40 00\nmidi 80 43 00\nscreen done.txt\n"
+                         "key ctrl+y\nscreen redo.txt\nkey ctrl+z\nscreen u1.txt\n"
+                         "key ctrl+z\nscreen u2.txt\n");
+    ASSERT_EQ(undone.exit_code, 0) << undone.err;
+    EXPECT_EQ(cursor_row(undone, "done"), 1);
+    EXPECT_EQ(cell(undone, "done", 0, 1), "---00000");
+    EXPECT_EQ(cell(undone, "done", 1, 1), "---00000");
+    EXPECT_EQ(cell(undone, "done", 2, 1), "G-401000");
+    EXPECT_EQ(text(undone, "redo", 4, 1, 15), "Nothing to redo");
+    EXPECT_EQ(cursor_row(undone, "u1"), 0);
+    EXPECT_EQ(cell(undone, "u1", 2), "---00000");
+    EXPECT_EQ(text(undone, "u2", 4, 1, 15), "Nothing to undo");
 }
 
 TEST(MidiKeyboard, JamModeChordsTakeTheVoicesToTheRightAndReleaseWhatTheySounded) {

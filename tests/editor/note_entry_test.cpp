@@ -112,8 +112,8 @@ TEST_F(NoteEntry, ALevelBecomesEffectCUnlessTheCellHasAnEffect) {
     }
 }
 
-// A chord in edit mode: notes on the same row in other voices, the cursor staying, each note
-// its own step.
+// Entries without the step: notes on the same row in other voices, the cursor staying, each
+// entry its own step (a chord from a note source is one step: tests/editor/midi_keyboard_test).
 TEST_F(NoteEntry, WithoutTheStepTheCursorStaysAndOtherVoicesTakeTheirNotes) {
     enter_note(37, 2, kNoLevel, false);
     enter_note(41, 3, kNoLevel, false);
@@ -131,6 +131,34 @@ TEST_F(NoteEntry, WithoutTheStepTheCursorStaysAndOtherVoicesTakeTheirNotes) {
     enter_note(37, 9, kNoLevel, true);
     EXPECT_EQ(history_undo_steps(), 3u);
     EXPECT_EQ(Current_line, 5);
+}
+
+// A chord in edit mode is one step from its first note-on to its last note-off, the song
+// unsaved from its first note. Another action that begins a step while the chord is held ends
+// the chord's step there, and the notes after it go into a step of their own.
+TEST_F(NoteEntry, AChordIsOneStepUntilAnotherActionComesBetween) {
+    TestNoteSource source;
+    queue_note_events({note_on(37), note_on(41)});
+    take_note_events(main_screen_note);
+    song_changes_check();
+    EXPECT_TRUE(song_unsaved());
+    history_begin("tempo up", HistoryScope::main);
+    ++Current_BPM;
+    history_end();
+    queue_note_events({note_on(44), note_off(37), note_off(41), note_off(44)});
+    take_note_events(main_screen_note);
+    EXPECT_EQ(work_pattern[5][4].note, 44);
+    EXPECT_EQ(Current_line, 6) << "one step of the cursor, at the last note-off";
+    ASSERT_EQ(history_undo_steps(), 3u);
+    undo_key();
+    EXPECT_EQ(work_pattern[5][4].note, 0);
+    EXPECT_EQ(work_pattern[5][3].note, 41);
+    undo_key(); // the tempo
+    undo_key();
+    EXPECT_EQ(work_pattern[5][2].note, 0);
+    EXPECT_EQ(work_pattern[5][3].note, 0);
+    EXPECT_EQ(Current_line, 5);
+    EXPECT_FALSE(song_unsaved());
 }
 
 TEST_F(NoteEntry, ANoteOnTheMainScreenDoesWhatTheNoteKeyOfItsPitchDoes) {
