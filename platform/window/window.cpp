@@ -57,8 +57,8 @@ WindowCanvas g_canvas;
 ScopeChoice g_scope_choice = ScopeChoice::by_room;
 std::vector<int16_t> g_scope_samples = std::vector<int16_t>(9 * kScopeRead);
 uint64_t g_scope_written = 0; // the count of voice samples the scopes on screen show
-int64_t g_last_scope_ns = -kFrameNs;
-uint64_t g_scope_frames = 0; // frames in which the scopes' lines moved
+int64_t g_scope_due_ns = 0;   // machine time of the scopes' next frame: frames on a grid of 60 Hz
+uint64_t g_scope_frames = 0;  // frames in which the scopes' lines moved
 uint64_t g_last_fingerprint = 0;
 bool g_last_cursor_on = false;
 int64_t g_last_draw_ns = -kFrameNs;
@@ -105,7 +105,6 @@ void push_close_key() {
 ScopeFrame scope_frame() {
     uint16_t silent = 0;
     g_scope_written = voice_scope_latest(g_scope_samples.data(), kScopeRead, &silent);
-    g_last_scope_ns = machine_time_ns();
     return ScopeFrame{g_scope_samples.data(), platform_muted_voices(), silent};
 }
 
@@ -116,9 +115,8 @@ void draw(bool full, bool cursor_only) {
     int cell = vga_geometry().cell_height;
     int from_y = row >= 0 ? row * cell : 0;
     int to_y = row >= 0 ? (row + 1) * cell : g_canvas.picture.height;
-    bool scopes = window_scope_layout(g_window, g_canvas, g_forced_scale, g_scope_choice).shown;
     window_draw(g_window, g_canvas, text_render_dac_rgb(vga_overscan()), g_forced_scale,
-                g_scope_choice, scopes ? scope_frame() : ScopeFrame{}, full, from_y, to_y);
+                g_scope_choice, scope_frame, full, from_y, to_y);
     // The chain renders the voices apart only while their scopes are on screen.
     voice_scope_want(g_canvas.scopes.layout.shown);
     g_display_used = true;
@@ -131,10 +129,14 @@ bool scopes_live() {
 
 // The scopes' lines again, once a frame, when the voices' output or the muted voices changed.
 void refresh_scopes(int64_t now) {
-    if (!g_canvas.scopes.layout.shown || now - g_last_scope_ns < kFrameNs) return;
+    if (!g_canvas.scopes.layout.shown || now < g_scope_due_ns) return;
     if (voice_scope_written() == g_scope_written &&
         platform_muted_voices() == g_canvas.scopes.muted)
         return;
+    // The next frame a frame on from this one's due time, so that waking up a millisecond late
+    // now and then costs no frame; further behind, a frame from now.
+    g_scope_due_ns += kFrameNs;
+    if (g_scope_due_ns <= now) g_scope_due_ns = now + kFrameNs;
     SDL_Surface *surf = SDL_GetWindowSurface(g_window);
     if (!surf) return;
     ScopeFrame frame = scope_frame();
@@ -303,7 +305,7 @@ void wait_event(int timeout_ms) {
     if (blink_ms < timeout_ms) timeout_ms = blink_ms;
     // While the device renders, the scopes' next frame; parked, nothing of them wakes the wait.
     if (scopes_live()) {
-        int64_t to_frame = g_last_scope_ns + kFrameNs - machine_time_ns();
+        int64_t to_frame = g_scope_due_ns - machine_time_ns();
         int frame_ms = to_frame > 0 ? static_cast<int>((to_frame + 999999) / 1000000) : 1;
         if (frame_ms < timeout_ms) timeout_ms = frame_ms;
     }
@@ -405,6 +407,7 @@ void window_close() {
     g_pointer_in = false;
     g_canvas = WindowCanvas{};
     g_scope_choice = ScopeChoice::by_room;
+    g_scope_due_ns = 0;
     voice_scope_want(false);
     video_close();
 }

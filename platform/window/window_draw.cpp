@@ -87,16 +87,8 @@ bool same_layout(const WindowLayout &a, const WindowLayout &b) {
 }
 } // namespace
 
-ScopeLayout window_scope_layout(SDL_Window *window, const WindowCanvas &c, int forced_scale,
-                                ScopeChoice choice) {
-    SDL_Surface *surf = SDL_GetWindowSurface(window);
-    if (!surf) return ScopeLayout{};
-    return screen_layout(surf->w, surf->h, c.picture.width, c.picture.height, forced_scale, choice)
-        .scopes;
-}
-
 void window_draw(SDL_Window *window, WindowCanvas &c, uint32_t border, int forced_scale,
-                 ScopeChoice choice, const ScopeFrame &scopes, bool full, int from_y, int to_y) {
+                 ScopeChoice choice, ScopeFrame (*scopes)(), bool full, int from_y, int to_y) {
     SDL_Surface *surf = SDL_GetWindowSurface(window);
     if (!surf || surf->format->BytesPerPixel != 4) return;
     const TextPicture &pic = c.picture;
@@ -131,7 +123,8 @@ void window_draw(SDL_Window *window, WindowCanvas &c, uint32_t border, int force
         SDL_Rect frame{l.frame.x, l.frame.y, l.frame.w, l.frame.h};
         SDL_FillRect(surf, &frame, to_surface(surf->format, border));
         int scale = (l.scale_num + l.scale_den / 2) / l.scale_den;
-        scope_draw_all(surf, c.scopes, screen.scopes, scale, colors, scopes);
+        scope_draw_all(surf, c.scopes, screen.scopes, scale, colors,
+                       screen.scopes.shown ? scopes() : ScopeFrame{});
     }
     if (l.whole())
         blit_whole(surf, pic, l.picture.x, l.picture.y, l.scale_num, x0, y0, x1, y1);

@@ -21,10 +21,7 @@ struct WindowCanvas {
 // Puts `canvas.picture` on screen with the overscan colour `border` (0xAARRGGBB): all of it
 // when `full` or when the window's size, the picture's size or the border changed, else only
 // the part of picture rows [from_y, to_y) that differs from what is on screen. The scopes, when
-// `choice` and the window's size show them, are drawn whole with it from `scopes` whenever the
-// window is (scope_draw_lines draws their lines in between).
+// `choice` and the window's size show them, are drawn whole with it whenever the window is, from
+// what `scopes` then gives (scope_draw_lines draws their lines in between).
 void window_draw(SDL_Window *window, WindowCanvas &canvas, uint32_t border, int forced_scale,
-                 ScopeChoice choice, const ScopeFrame &scopes, bool full, int from_y, int to_y);
-// The scopes' place for the window's size now (what window_draw would draw).
-ScopeLayout window_scope_layout(SDL_Window *window, const WindowCanvas &canvas, int forced_scale,
-                                ScopeChoice choice);
+                 ScopeChoice choice, ScopeFrame (*scopes)(), bool full, int from_y, int to_y);
