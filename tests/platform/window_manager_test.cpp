@@ -349,7 +349,21 @@ TEST(Scopes, MoveBesideThePictureWhileTheDemoPlays) {
     ASSERT_NE(win, 0u) << "no window";
     const std::string id = std::to_string(win);
     ASSERT_EQ(run(x.display, "xdotool windowactivate --sync " + id), 0);
-    ASSERT_EQ(run(x.display, "xdotool key space ctrl+p"), 0); // past the title page, play
+    ASSERT_EQ(run(x.display, "xdotool key space"), 0); // past the title page
+    // Until the main screen shows (the title page lets go of the keys typed meanwhile): play.
+    auto main_screen = [&] {
+        XPixels px = x_window_pixels(x.display, win);
+        if (px.rgb.empty()) return false;
+        WindowLayout pic =
+            screen_layout(px.w, px.h, kMainPictureW, kMainPictureH, 0, ScopeChoice::by_room)
+                .picture;
+        if (!pic.whole() || pic.picture.x < 0 || pic.picture.y < 0) return false;
+        return read_cells(px, pic, font).rows[4].rfind("Available Memory:", 0) == 0;
+    };
+    bool ready = false;
+    for (int i = 0; i < kTries && !(ready = main_screen()); ++i) usleep(100000);
+    ASSERT_TRUE(ready) << "the main screen never showed";
+    ASSERT_EQ(run(x.display, "xdotool key ctrl+p"), 0);
 
     // Until the window is drawn at its size with the song playing: the scopes have moved.
     XPixels a, b;
