@@ -4,21 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/sound/resampled_file.h"
 #include "tests/support/player_test_support.h"
 #include "tests/support/sound_samples.h"
+#include "tests/support/vgm_test_reader.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string file_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Voices 1 and 5 holding notes all through, a note every 8 rows.
 TestSong held_notes() {
     TestSong s = new_song();
@@ -113,7 +107,7 @@ TEST(FadeIgnored, VgmAndTraceAreWrittenAsTheyAre) {
         << err;
     EXPECT_NE(err.find("vemoplay: --fade is ignored for --vgm and --trace"), std::string::npos)
         << err;
-    EXPECT_EQ(file_text(dir + "/faded.vgm"), file_text(dir + "/plain.vgm"));
-    EXPECT_EQ(file_text(dir + "/faded.txt"), file_text(dir + "/plain.txt"));
+    EXPECT_EQ(file_bytes(dir + "/faded.vgm"), file_bytes(dir + "/plain.vgm"));
+    EXPECT_EQ(file_bytes(dir + "/faded.txt"), file_bytes(dir + "/plain.txt"));
 }
 } // namespace
