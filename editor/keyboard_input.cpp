@@ -106,7 +106,10 @@ uint16_t translate_char(char /*c*/) {
 // Note events from another source go meanwhile to the dialog that has the note focus.
 char ReadKey2() {
     do {
-        wait_tick();
+        {
+            NoteWait wait;
+            wait_tick();
+        }
         autosave_poll(); // the dialogs wait here; unsaved work is written aside meanwhile
         take_note_events(note_focus);
     } while (!KeyPressed());

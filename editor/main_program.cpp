@@ -157,7 +157,12 @@ void main_loop() {
         autosave_poll();
         midi_notices();
         take_note_events(main_loop_note);
-        if (!KeyPressed()) {
+        bool key;
+        {
+            NoteWait wait; // the loop takes what arrives meanwhile when it comes round
+            key = KeyPressed();
+        }
+        if (!key) {
             notice_show_next();
             continue;
         }
@@ -193,7 +198,14 @@ void post_startup_notices() {
 
 void key_pause() {
     int n = Current_BPM / 20;
-    for (int i = 0; i < n; ++i) wait_tick();
+    for (int i = 0; i < n; ++i) {
+        {
+            NoteWait wait;
+            wait_tick();
+        }
+        // The pause is the main loop's: a MIDI keyboard plays on while a tempo key is held.
+        take_note_events(main_loop_note);
+    }
 }
 
 void myexit() {

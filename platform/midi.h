@@ -6,10 +6,11 @@
 // parser.
 //
 // The events are parsed on the main thread at its poll points; the program takes them in the
-// loops that play notes (the main loop, playback, the instrument editor), each of which takes
-// every waiting event at least once a timer tick. A screen that takes none (a dialog) lets them
-// go: an event still waiting two timer ticks after it arrived is dropped, so notes played into
-// a dialog do not come out after it closes.
+// loops that play notes (the main loop, playback, the instrument editor). At every input wait
+// (a key query, a wait for a timer tick) with events waiting, the machine calls the program's
+// wait hook: it leaves them for a loop that takes them when its wait ends, and takes them at
+// once everywhere else (a dialog), so that nothing played into a dialog comes out after it
+// closes and no release waits for it. With no hook the events wait until a loop takes them.
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,9 @@ struct MidiEvent {
 
 // The next waiting event; false when none waits.
 bool midi_take_event(MidiEvent &event);
+// What the program does with the events that wait while it waits for input (see above).
+using MidiWaitHook = void (*)();
+void midi_set_wait_hook(MidiWaitHook hook);
 // A message about the MIDI input for the program's message row (no server, a keyboard gone),
 // each said once; it was written to standard error when it arose. False when none waits.
 bool midi_take_notice(std::string &text);

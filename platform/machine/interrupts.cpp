@@ -37,7 +37,7 @@ void call_with_interrupts_off(int vector) {
 
 // MIDI bytes that arrived become events for the program (true when new ones came).
 bool midi_arrived() {
-    return midi_input_poll(g_ticks, machine_time_ns());
+    return midi_input_poll(machine_time_ns());
 }
 
 void pump_events_if_due() {
@@ -197,8 +197,9 @@ bool keys_taken() {
 } // namespace
 
 void machine_input_idle() {
-    // MIDI events that no screen takes are dropped after two ticks.
-    if (midi_input_idle(g_ticks, machine_time_ns())) return;
+    // MIDI events end the wait as a key does, when the waiting loop takes them (the program's
+    // wait hook takes the others at once).
+    if (midi_input_idle(machine_time_ns())) return;
     if (keys_taken() && g_input_hook && g_input_hook()) {
         machine_deliver();
         midi_arrived();
