@@ -39,8 +39,8 @@ void print_usage(std::FILE *to) {
         "                        else %s)\n"
         "  --chip none|emulated  no chip, or the emulated one (default: $VEMO_CHIP, else\n"
         "                        emulated)\n"
-        "  --heap BYTES          the DOS-like heap the memory figure shows (default:\n"
-        "                        $VEMO_HEAP, else %lld)\n"
+        "  --heap BYTES          the DOS-like heap the memory figure shows, %lld..%lld\n"
+        "                        (default: $VEMO_HEAP, else %lld)\n"
         "  --audio-rate HZ       the audio device's rate, %lld..%lld (default %lld)\n"
         "  --audio-frames N      the audio device's buffer, %lld..%lld frames (default %lld)\n"
         "  --midi PORT|none|list the MIDI input vemo:in connects to the sources whose name\n"
@@ -57,9 +57,10 @@ void print_usage(std::FILE *to) {
         "  --version             print the version and exit\n"
         "\n"
         "The manual is VEMO.DOC; in the tracker, F1 shows the keys.\n",
-        ll(kScaleSetting.lo), ll(kScaleSetting.hi), kDefaultFontPath, ll(kDefaultHeapBudget),
-        ll(kAudioRateSetting.lo), ll(kAudioRateSetting.hi), ll(kAudioRateSetting.fallback),
-        ll(kAudioFramesSetting.lo), ll(kAudioFramesSetting.hi), ll(kAudioFramesSetting.fallback));
+        ll(kScaleSetting.lo), ll(kScaleSetting.hi), kDefaultFontPath, ll(kHeapSetting.lo),
+        ll(kHeapSetting.hi), ll(kDefaultHeapBudget), ll(kAudioRateSetting.lo),
+        ll(kAudioRateSetting.hi), ll(kAudioRateSetting.fallback), ll(kAudioFramesSetting.lo),
+        ll(kAudioFramesSetting.hi), ll(kAudioFramesSetting.fallback));
 }
 
 CommandLineResult parse_command_line(const std::vector<std::string> &args, CommandLine &out) {

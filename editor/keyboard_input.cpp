@@ -8,7 +8,6 @@
 #include "engine/note_input.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
-#include "files/recovery_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -110,7 +109,6 @@ char ReadKey2() {
             NoteWait wait;
             wait_tick();
         }
-        autosave_poll(); // the dialogs wait here; unsaved work is written aside meanwhile
         take_note_events(note_focus);
     } while (!KeyPressed());
     return ReadKey();

@@ -27,6 +27,7 @@
 #include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/files/file_replace.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/midi.h"
@@ -68,6 +69,16 @@ void farewell_banner() {
     WriteLn();
     WriteLn(std::string("Version ") + kVersion + " for present-day machines");
     WriteLn("Thanks for tracking. Bye!");
+}
+
+// The temporaries of saves a killed program left behind, in every folder this one writes to:
+// the start folder, the folder of VEMO.cfg, the song folder (songs and exports), the instrument
+// folder and the state folder (the recovery files).
+void remove_leftovers() {
+    const std::string config = std::filesystem::path(config_file_path()).parent_path().string();
+    const std::string *dirs[] = {&workdir, &config, &songdir, &insdir, &recovery_folder()};
+    for (const std::string *dir : dirs)
+        if (!dir->empty() || dir == &workdir) remove_leftover_temporaries(*dir);
 }
 
 // Reads one key for the quit prompt; an extended key is taken whole.
@@ -149,6 +160,14 @@ int main_loop_note(const NoteEvent &e) {
 // on standard error, for a start from the desktop has no terminal.
 void midi_notices() {
     for (std::string text; midi_take_notice(text);) notice_post(text);
+}
+
+// Wherever the program waits for a key, dialogs included: unsaved work is written aside, and
+// the note events that the waiting loop does not take itself are taken now (a note-on played
+// into a dialog is dropped, a release releases its voice).
+void waiting_task() {
+    autosave_poll();
+    take_unclaimed_notes();
 }
 
 void main_loop() {
@@ -295,6 +314,8 @@ void tracker_start() {
     Current_BPM = 125;
     Set_BPM(125);
     recovery_init();
+    remove_leftovers();
+    machine_set_idle_task(waiting_task);
     song_changes_saved(); // the empty song needs no saving
     playback.time.minutes = 0;
     playback.time.seconds = 0;

@@ -61,7 +61,6 @@ const char *toggle_midi_velocity() {
 
 void install_midi_notes() {
     note_source = midi_note_source;
-    midi_set_wait_hook(take_unclaimed_notes);
 }
 
 } // namespace vemo

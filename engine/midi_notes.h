@@ -17,8 +17,7 @@ extern bool midi_velocity;
 // Alt+V: turns it on or off; returns the message-row note that says so.
 const char *toggle_midi_velocity();
 
-// Makes the MIDI input the note source, and has the waits that take no notes take its events
-// at once (take_unclaimed_notes).
+// Makes the MIDI input the note source.
 void install_midi_notes();
 
 } // namespace vemo

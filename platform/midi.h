@@ -5,12 +5,11 @@
 // (platform/midi/) does the rest: RtMidi, the sequencers, the queue from RtMidi's thread, the
 // parser.
 //
-// The events are parsed on the main thread at its poll points; the program takes them in the
-// loops that play notes (the main loop, playback, the instrument editor). At every input wait
-// (a key query, a wait for a timer tick) with events waiting, the machine calls the program's
-// wait hook: it leaves them for a loop that takes them when its wait ends, and takes them at
-// once everywhere else (a dialog), so that nothing played into a dialog comes out after it
-// closes and no release waits for it. With no hook the events wait until a loop takes them.
+// The events are parsed on the main thread at its input poll points, before the program's idle
+// task (machine_set_idle_task) runs there; they wait until the program takes them. The
+// tracker takes them in the loops that play notes (the main loop, playback, the instrument
+// editor), and its idle task takes them at once at every other wait (a dialog), so that
+// nothing played into a dialog comes out after it closes and no release waits for it.
 #include <cstdint>
 #include <string>
 
@@ -32,9 +31,6 @@ struct MidiEvent {
 
 // The next waiting event; false when none waits.
 bool midi_take_event(MidiEvent &event);
-// What the program does with the events that wait while it waits for input (see above).
-using MidiWaitHook = void (*)();
-void midi_set_wait_hook(MidiWaitHook hook);
 // A message about the MIDI input for the program's message row (no server, a keyboard gone),
 // each said once; it was written to standard error when it arose. False when none waits.
 bool midi_take_notice(std::string &text);

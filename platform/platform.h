@@ -55,8 +55,11 @@ using ScriptCommand = bool (*)(const std::string &args);
 void headless_register_command(const std::string &name, ScriptCommand fn);
 
 // The chip-write trace: from now on every write that reaches the chip is written as
-// `TICK RR VV` (TICK = timer ticks completed since the trace began). Empty path stops it.
+// `TICK RR VV` (TICK = timer ticks completed since the trace began), the safe way
+// (platform/files/file_replace.h): the file is put in place when the trace ends. Empty path
+// stops it.
 bool chip_trace_begin(const std::string &path);
-void chip_trace_end();
+// Ends the trace; false (said on standard error) when it could not be written.
+bool chip_trace_end();
 // Closing the window acts as this key combination (the program's quit key); set by the program.
 void platform_set_close_key(uint8_t make_code, bool with_ctrl);

@@ -13,8 +13,9 @@ struct NumberSetting {
 
 // Window scale, a whole multiple of the picture; 0: the largest picture that fits the screen.
 inline constexpr NumberSetting kScaleSetting = {"--scale", 1, 16, 0};
-// The DOS-like heap in bytes; 0: VEMO_HEAP, else kDefaultHeapBudget (platform/heap.h).
-inline constexpr NumberSetting kHeapSetting = {"--heap", 0, int64_t(1) << 40, 0};
+// The DOS-like heap in bytes; 0: VEMO_HEAP, else kDefaultHeapBudget (platform/heap.h). At most
+// what the header's memory field, seven digits, can show.
+inline constexpr NumberSetting kHeapSetting = {"--heap", 0, 9999999, 0};
 // The audio device's rate in Hz: what the resampler and SDL take.
 inline constexpr NumberSetting kAudioRateSetting = {"--audio-rate", 8000, 192000, 48000};
 // The audio device's buffer in frames: what SDL's devices take. The tracker's default is the

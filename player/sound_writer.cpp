@@ -1,5 +1,6 @@
 #include "player/sound_writer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,6 +30,7 @@ struct SoundWriter {
     std::deque<std::vector<int16_t>> pending;
     std::vector<std::vector<int16_t>> spare;
     bool closing = false;
+    std::atomic<bool> failed{false}; // a write of the file failed: the render may stop
     std::thread thread;
     bool threaded = false;
 };
@@ -45,6 +47,7 @@ void run(SoundWriter &w) {
             w.pending.pop_front();
             lock.unlock();
             resampled_file_add(w.sound, block.data(), block.size());
+            if (!w.sound.ok) w.failed = true;
             lock.lock();
             w.spare.push_back(std::move(block));
             w.room.notify_one();
@@ -69,6 +72,7 @@ SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler) {
 void sound_writer_add(SoundWriter *w, const int16_t *samples, size_t n) {
     if (!w->threaded) {
         resampled_file_add(w->sound, samples, n);
+        if (!w->sound.ok) w->failed = true;
         return;
     }
     std::unique_lock<std::mutex> lock(w->mu);
@@ -83,7 +87,11 @@ void sound_writer_add(SoundWriter *w, const int16_t *samples, size_t n) {
     if (w->pending.size() >= kWakeAt) w->wake.notify_one();
 }
 
-bool sound_writer_finish(SoundWriter *w, int64_t frames) {
+bool sound_writer_failed(const SoundWriter *w) {
+    return w->failed;
+}
+
+bool sound_writer_finish(SoundWriter *w, int64_t frames, std::string *error) {
     if (w->threaded) {
         {
             std::lock_guard<std::mutex> lock(w->mu);
@@ -93,6 +101,7 @@ bool sound_writer_finish(SoundWriter *w, int64_t frames) {
         w->thread.join();
     }
     bool ok = resampled_file_finish(w->sound, frames);
+    if (!ok && error != nullptr) *error = w->sound.error;
     delete w;
     return ok;
 }

@@ -4,6 +4,7 @@
 // the last one. The file is the same as when the same blocks go through the resampler in line.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/sound/resampled_file.h"
 
@@ -16,8 +17,11 @@ struct SoundWriter;
 SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler);
 // Queues `n` chip samples (copied); waits only while the thread is several blocks behind.
 void sound_writer_add(SoundWriter *w, const int16_t *samples, size_t n);
+// A write of the file has failed (the render need not go on).
+bool sound_writer_failed(const SoundWriter *w);
 // Ends the file at `frames` output samples (the render's length at the file's rate: the last
-// ones take silence after the render), closes it and frees `w`. False when writing failed.
-bool sound_writer_finish(SoundWriter *w, int64_t frames);
+// ones take silence after the render), closes it and frees `w`. False (and `error` says why)
+// when writing failed.
+bool sound_writer_finish(SoundWriter *w, int64_t frames, std::string *error = nullptr);
 
 } // namespace vemoplay

@@ -35,11 +35,17 @@ bool stems_begin(Stems &s, const std::string &dir, const std::string &song_file,
     }
     for (int c = 0; c < 9; ++c) {
         s.names[c] = stem_file_name(dir, song_file, c, flac);
-        bool made =
-            resampler_init(s.sound[c].resampler, rate) && replace_begin(s.file[c], s.names[c]);
-        if (made) s.sound[c].file = sound_file_create_fd(s.file[c].fd, rate, flac, error);
-        if (!made || s.sound[c].file == nullptr) {
-            if (!made) error = "cannot write " + s.names[c];
+        if (!resampler_init(s.sound[c].resampler, rate)) {
+            error = "no stems at " + std::to_string(rate) + " Hz";
+        } else if (!replace_begin(s.file[c], s.names[c],
+                                  replace_exact_name | replace_wait_for_reader)) {
+            error = "cannot write " + s.names[c] + ": " + replace_error_text(s.file[c].error);
+        } else {
+            std::string why;
+            s.sound[c].file = sound_file_create_fd(s.file[c].fd, rate, flac, why);
+            if (s.sound[c].file == nullptr) error = "cannot write " + s.names[c] + ": " + why;
+        }
+        if (s.sound[c].file == nullptr) {
             stems_abandon(s);
             return false;
         }
@@ -85,12 +91,16 @@ void stems_add(Stems &s, const int16_t *mixed, const int16_t *voices, size_t n) 
 }
 
 bool stems_finish(Stems &s, int64_t length, std::string &error) {
-    for (auto &f : s.sound)
-        if (!resampled_file_finish(f, length)) s.ok = false;
-    for (int c = 0; c < 9 && s.ok; ++c)
-        if (s.sounded[c] && !replace_commit(s.file[c])) s.ok = false;
-    if (!s.ok) error = "writing the stems failed";
-    stems_abandon(s);
+    for (int c = 0; c < 9; ++c) {
+        ResampledFile &f = s.sound[c];
+        if (!resampled_file_finish(f, length) && s.ok) {
+            s.ok = false;
+            error = "cannot write " + s.names[c] + ": " + f.error;
+        }
+        // A voice that never sounded gets no file.
+        if (!s.sounded[c]) replace_abandon(s.file[c]);
+    }
+    if (!s.ok) stems_abandon(s);
     return s.ok;
 }
 

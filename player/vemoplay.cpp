@@ -13,6 +13,7 @@
 #include "player/exit_codes.h"
 #include "player/live_playback.h"
 #include "player/number_options.h"
+#include "player/output_names.h"
 #include "player/player_engine.h"
 #include "player/player_output.h"
 #include "player/render_offline.h"
@@ -235,6 +236,14 @@ int main(int argc, char **argv) {
         return kExitUsage;
     }
 
+    const bool offline = !o.render.wav.empty() || !o.render.trace.empty() ||
+                         !o.render.vgm.empty() || !o.render.stems.empty();
+    std::string clash;
+    if (offline && !check_output_names(o.render, o.file, clash)) {
+        std::fprintf(stderr, "vemoplay: %s\n", clash.c_str());
+        return kExitUsage;
+    }
+
     output_reset(chip_answers());
     if (!player_dispatch(Detect_Chip).ok) {
         say("\aNo Adlib found!");
@@ -262,8 +271,6 @@ int main(int argc, char **argv) {
 
     SongImage song{image.data(), file_size};
     o.render.file = o.file;
-    if (!o.render.wav.empty() || !o.render.trace.empty() || !o.render.vgm.empty() ||
-        !o.render.stems.empty())
-        return render_offline(song, o.render);
+    if (offline) return render_offline(song, o.render);
     return play_live(song, o);
 }

@@ -3,6 +3,7 @@
 // oplrender --bench SCRIPT [SECONDS]
 //                            renders the script repeatedly for about SECONDS of wall time
 //                            (default 3) and prints the throughput
+#include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
 #include "platform/opl2/opl2.h"
 #include "platform/opl2/opl2_script.h"
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 static int usage() {
     std::fprintf(stderr, "usage: oplrender SCRIPT OUT.s16\n"
@@ -35,9 +38,17 @@ static bool write_le16(std::FILE *f, const int16_t *s, size_t n) {
 }
 
 static int render(const Opl2Script &script, const char *out_path) {
-    std::FILE *f = std::fopen(out_path, "wb");
+    // Written the safe way: a failed render leaves an older file whole.
+    FileReplacement out;
+    int fd = replace_begin(out, out_path, replace_exact_name | replace_wait_for_reader)
+                 ? dup(out.fd)
+                 : -1;
+    std::FILE *f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
-        std::perror(out_path);
+        if (fd >= 0) close(fd);
+        replace_abandon(out);
+        std::fprintf(stderr, "oplrender: cannot write %s: %s\n", out_path,
+                     replace_error_text(out.error).c_str());
         return 1;
     }
     static Opl2Chip chip;
@@ -57,6 +68,7 @@ static int render(const Opl2Script &script, const char *out_path) {
         }
     }
     if (std::fclose(f) != 0) ok = false;
+    ok = ok ? replace_commit(out) : (replace_abandon(out), false);
     if (!ok) {
         std::fprintf(stderr, "oplrender: cannot write %s\n", out_path);
         return 1;

@@ -8,6 +8,7 @@
 // its exit chain.
 #include "platform/headless/headless.h"
 
+#include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
 #include "platform/headless/headless_script.h"
 #include "platform/headless/screen_dump.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -45,9 +45,7 @@ std::string file_path(const std::string &name) {
 }
 
 bool write_file(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
+    return replace_file(path, text.data(), text.size(), replace_exact_name);
 }
 
 // `hold`: says so on standard error and waits (wall time, at most 60 s) for a signal from

@@ -22,6 +22,8 @@ int64_t g_last_key_ns = 0; // machine time of the last keyboard byte delivered
 // that never comes (a test that forgot to queue it): end it instead of running forever.
 constexpr int64_t kKeyWaitLimitNs = 24LL * 3600 * 1000000000;
 InputHook g_input_hook = nullptr;
+void (*g_idle_task)() = nullptr; // the program's task at every input poll point
+bool g_in_idle_task = false;
 BusyHook g_busy_hook = nullptr;
 bool g_key_unfinished = false;
 EventPump g_pump = nullptr;
@@ -67,6 +69,7 @@ void interrupts_reset() {
     for (auto &v : g_vectors) v = bios_dummy_iret;
     g_vectors[0x08] = bios_int08;
     g_vectors[0x09] = bios_int09;
+    g_idle_task = nullptr;
     g_interrupts_on = true;
     g_delivering = false;
     g_ticks = 0;
@@ -196,10 +199,21 @@ bool keys_taken() {
 }
 } // namespace
 
+void machine_set_idle_task(void (*task)()) {
+    g_idle_task = task;
+}
+
 void machine_input_idle() {
-    // MIDI events end the wait as a key does, when the waiting loop takes them (the program's
-    // wait hook takes the others at once).
-    if (midi_input_idle(machine_time_ns())) return;
+    // MIDI that arrived becomes events first, so that the idle task sees them (the tracker's
+    // takes them here unless the waiting loop takes them itself).
+    const bool midi = midi_arrived();
+    if (g_idle_task != nullptr && !g_in_idle_task) {
+        g_in_idle_task = true;
+        g_idle_task();
+        g_in_idle_task = false;
+    }
+    // The events left for the loop end the wait, as a key does.
+    if (midi && midi_events_waiting()) return;
     if (keys_taken() && g_input_hook && g_input_hook()) {
         machine_deliver();
         midi_arrived();

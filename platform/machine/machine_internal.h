@@ -98,7 +98,8 @@ uint8_t chip_port_in(uint16_t port);
 
 // --- exit (exit_chain.cpp) ------------------------------------------------------------------
 void install_fatal_handlers();
-// Ends the program through its exit chain when a stop signal (SIGINT, SIGTERM, SIGHUP) came.
+// Ends the program through its exit chain when a stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
+// came.
 void machine_check_stop();
 // True when a stop signal arrived that machine_check_stop has not acted on yet.
 bool machine_stop_pending();

@@ -1,5 +1,5 @@
 // The main thread's side of the MIDI input: the bytes of the queue through the parser into
-// events, which wait for the program's loops to take them, or for its wait hook.
+// events, which wait for the program to take them.
 #include "platform/midi.h"
 
 #include "platform/midi/midi_internal.h"
@@ -19,8 +19,6 @@ constexpr size_t kMaxWithNoteOffs = 4096;
 
 MidiParser g_parser;
 std::deque<MidiEvent> g_events;
-MidiWaitHook g_wait_hook = nullptr;
-bool g_in_hook = false;
 std::vector<uint8_t> g_bytes;
 std::deque<std::string> g_notices;
 std::set<std::string> g_said;
@@ -43,20 +41,6 @@ bool midi_input_poll(int64_t now_ns) {
     }
     midi_ports_poll(now_ns);
     return g_events.size() > before;
-}
-
-bool midi_input_idle(int64_t now_ns) {
-    const bool arrived = midi_input_poll(now_ns);
-    if (g_wait_hook != nullptr && !g_in_hook && !g_events.empty()) {
-        g_in_hook = true;
-        g_wait_hook();
-        g_in_hook = false;
-    }
-    return arrived && !g_events.empty();
-}
-
-void midi_set_wait_hook(MidiWaitHook hook) {
-    g_wait_hook = hook;
 }
 
 bool midi_events_waiting() {

@@ -7,10 +7,6 @@
 #include <string>
 
 // --- the events (midi_input.cpp) ----------------------------------------------------------
-// At an input poll point: parses the bytes that arrived, then, while events wait, calls the
-// program's wait hook (midi_set_wait_hook), which takes them unless its waiting loop takes
-// them next. True when new events came and still wait (the wait ends for them, as for a key).
-bool midi_input_idle(int64_t now_ns);
 // Parses the bytes that arrived; true when this brought new events. Cheap when nothing came.
 bool midi_input_poll(int64_t now_ns);
 // True while events wait for the program to take them.

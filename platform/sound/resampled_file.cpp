@@ -31,7 +31,11 @@ bool resampled_file_finish(ResampledFile &f, int64_t frames) {
         resampler_push(f.resampler, silence.data(), silence.size());
         drain(f, left);
     }
-    if (!sound_file_close(f.file)) f.ok = false;
+    std::string why;
+    if (!sound_file_close(f.file, &why)) {
+        f.ok = false;
+        if (f.error.empty()) f.error = why;
+    }
     f.file = nullptr;
     return f.ok;
 }

@@ -185,7 +185,9 @@ bool platform_start(const PlatformOptions &options) {
         if (env && parse_number(env, kHeapSetting.lo, kHeapSetting.hi, n))
             g_options.heap = n;
         else if (env)
-            std::fprintf(stderr, "VEMO_HEAP: \"%s\" is not a byte count\n", env);
+            std::fprintf(stderr, "VEMO_HEAP: \"%s\" is not a byte count from %lld to %lld\n", env,
+                         static_cast<long long>(kHeapSetting.lo),
+                         static_cast<long long>(kHeapSetting.hi));
     }
     heap_set_budget(g_options.heap > 0 ? g_options.heap : kDefaultHeapBudget);
     machine_reset(g_options.headless);

@@ -64,7 +64,9 @@ Session run(const std::string &script, const std::string &args = "") {
         if (f.path().extension() == ".txt" && f.path().stem() != "script" &&
             f.path().stem() != "err")
             s.screens[f.path().stem().string()] = read_lines(f.path().string());
-    s.recovery = std::filesystem::exists(dir + "/state/vemo/recovery.vm2");
+    std::error_code none;
+    for (const auto &f : std::filesystem::directory_iterator(dir + "/state/vemo", none))
+        if (f.path().extension() == ".vmr") s.recovery = true; // the tracker's recovery file
     bool on[9] = {};
     for (int i = 0;; ++i) {
         char name[32];

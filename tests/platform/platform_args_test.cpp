@@ -60,8 +60,10 @@ TEST(PlatformArgs, HugeNumbersAreRefusedWithTheOptionAndItsRange) {
     };
     const Case cases[] = {
         {"--scale", "99999999999999999999", "from 1 to 16"},
-        {"--heap", "1e300", "from 0 to 1099511627776"},
-        {"--heap", "-1", "from 0 to 1099511627776"},
+        {"--heap", "1e300", "from 0 to 9999999"},
+        {"--heap", "-1", "from 0 to 9999999"},
+        {"--heap", "1099511627776", "from 0 to 9999999"}, // more than the memory field shows
+        {"--heap", "10000000", "from 0 to 9999999"},
         {"--audio-rate", "1e12", "from 8000 to 192000"},
         {"--audio-frames", "1e10", "from 64 to 8192"},
         {"--audio-frames", "32", "from 64 to 8192"}, // what the audio device takes

@@ -152,7 +152,7 @@ TEST(StemsFailure, AFolderThatCannotBeMadeWritesNothing) {
     EXPECT_NE(err.find("stems"), std::string::npos) << err;
     size_t files = 0;
     for ([[maybe_unused]] const auto &e : fs::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 3u); // song.vm2, plain and the empty full.wav vemoplay made first
+    EXPECT_EQ(files, 2u); // song.vm2 and plain: a render that fails makes no new file
     EXPECT_EQ(
         run_program(VEMOPLAY_BIN, {"--stems", dir, "--stems-format", "mp3", dir + "/song.vm2"}), 1);
 }

@@ -272,7 +272,7 @@ TEST_F(Vemobank, FailuresSayWhatAndLeaveNoOutput) {
          "vemobank: " + at("plain/x.ibk") + ": cannot be written: Not a directory"},
         {{"pack", at("folder.ibk"), at("a.ins")},
          3,
-         "vemobank: " + at("folder.ibk") + ": cannot be written"},
+         "vemobank: " + at("folder.ibk") + ": cannot be written: Is a directory"},
         {{"extract", at("b.ibk"), "--all", at("plain")},
          3,
          "vemobank: " + at("plain") + ": not a folder"},

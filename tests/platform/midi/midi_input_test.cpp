@@ -111,42 +111,18 @@ TEST_F(MidiInput, AfterALossTheRunningStatusIsForgotten) {
     EXPECT_EQ(take_all().size(), 1u);
 }
 
-// The program's wait hook: takes every event (a wait where no loop takes notes) or none (the
-// wait of a loop that takes them next).
-bool g_hook_takes = false;
-int g_hook_calls = 0;
-void wait_hook() {
-    ++g_hook_calls;
-    if (g_hook_takes) take_all();
-}
-
-TEST_F(MidiInput, EventsWaitForALoopOrGoToTheProgramsWaitHook) {
+TEST_F(MidiInput, EventsWaitUntilTheProgramTakesThem) {
     push({0x90, 0x3C, 0x64, 0x3C, 0x00});
-    EXPECT_TRUE(midi_input_idle(0)) << "new events end the wait, as a key does";
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(midi_input_idle(0)) << "nothing new arrived";
-    EXPECT_TRUE(midi_events_waiting()) << "with no hook they wait for a loop, however long";
+    EXPECT_TRUE(midi_input_poll(0)) << "new events end the wait, as a key does";
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(midi_input_poll(i * 20000000)) << "nothing new";
+    EXPECT_TRUE(midi_events_waiting()) << "however long the program waits";
     std::vector<MidiEvent> got = take_all();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].kind, MidiEventKind::note_on);
     EXPECT_EQ(got[0].key, 0x3C);
     EXPECT_EQ(got[0].velocity, 0x64);
     EXPECT_EQ(got[1].kind, MidiEventKind::note_off);
-
-    midi_set_wait_hook(wait_hook);
-    g_hook_calls = 0;
-    g_hook_takes = false; // a loop's wait: they wait for it
-    push({0x90, 0x40, 0x64});
-    EXPECT_TRUE(midi_input_idle(0));
-    EXPECT_FALSE(midi_input_idle(0));
-    EXPECT_EQ(g_hook_calls, 2) << "at every wait while they wait";
-    EXPECT_TRUE(midi_events_waiting());
-    g_hook_takes = true; // a dialog's wait: taken at once, and the wait goes on
-    push({0x80, 0x40, 0x00});
-    EXPECT_FALSE(midi_input_idle(0));
     EXPECT_FALSE(midi_events_waiting());
-    EXPECT_FALSE(midi_input_idle(0));
-    EXPECT_EQ(g_hook_calls, 3) << "not called with nothing waiting";
-    midi_set_wait_hook(nullptr);
 }
 
 TEST_F(MidiInput, AFloodDropsNewNotesButKeepsTheirReleases) {

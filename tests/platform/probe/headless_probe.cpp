@@ -209,11 +209,11 @@ int main(int argc, char **argv) {
     set_exitproc(probe_exit);
     set_intvec(0x09, probe_int09);
     // MIDI events are taken as keys are, unless `midi-deaf` (a screen that takes none) is given:
-    // then the waits drop them at once, until the key m.
+    // then the idle task drops them at once, until the key m.
     bool hear_midi = true;
     for (const std::string &a : args) hear_midi = hear_midi && a != "midi-deaf";
     if (!hear_midi)
-        midi_set_wait_hook([] {
+        machine_set_idle_task([] {
             for (MidiEvent e; midi_take_event(e);) {
             }
         });
@@ -226,7 +226,7 @@ int main(int argc, char **argv) {
         char c = ReadKey();
         if (c == 'm') {
             hear_midi = true;
-            midi_set_wait_hook(nullptr);
+            machine_set_idle_task(nullptr);
         }
         if (c == 0) {
             char s = ReadKey();
