@@ -66,7 +66,7 @@ struct NoteWait {
     NoteWait(const NoteWait &) = delete;
     NoteWait &operator=(const NoteWait &) = delete;
 };
-// At a wait of the program with note events waiting: take_note_events(nullptr), unless a
+// At every wait of the program (the tracker's idle task): take_note_events(nullptr), unless a
 // NoteWait is open.
 void take_unclaimed_notes();
 
