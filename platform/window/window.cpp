@@ -58,7 +58,6 @@ ScopeChoice g_scope_choice = ScopeChoice::by_room;
 std::vector<int16_t> g_scope_samples = std::vector<int16_t>(9 * kScopeRead);
 uint64_t g_scope_written = 0; // the count of voice samples the scopes on screen show
 int64_t g_scope_due_ns = 0;   // machine time of the scopes' next frame: frames on a grid of 60 Hz
-uint64_t g_scope_frames = 0;  // frames in which the scopes' lines moved
 uint64_t g_last_fingerprint = 0;
 bool g_last_cursor_on = false;
 int64_t g_last_draw_ns = -kFrameNs;
@@ -129,7 +128,8 @@ bool scopes_live() {
 
 // The scopes' lines again, once a frame, when the voices' output or the muted voices changed.
 void refresh_scopes(int64_t now) {
-    if (!g_canvas.scopes.layout.shown || now < g_scope_due_ns) return;
+    // (A window about to be drawn whole draws them with it.)
+    if (!g_canvas.scopes.layout.shown || g_force || now < g_scope_due_ns) return;
     if (voice_scope_written() == g_scope_written &&
         platform_muted_voices() == g_canvas.scopes.muted)
         return;
@@ -147,7 +147,6 @@ void refresh_scopes(int64_t now) {
     if (n > 0) {
         SDL_UpdateWindowSurfaceRects(g_window, changed, n);
         g_display_used = true;
-        ++g_scope_frames;
     }
 }
 
@@ -445,7 +444,6 @@ WindowReport window_report() {
     r.pointer_hidden = g_pointer_hidden;
     r.layout = g_canvas.layout;
     r.scopes = g_canvas.scopes.layout;
-    r.scope_frames = g_scope_frames;
     r.drawn_w = g_canvas.surface_w;
     r.drawn_h = g_canvas.surface_h;
     return r;

@@ -29,7 +29,6 @@ struct WindowReport {
     bool pointer_hidden = false;
     WindowLayout layout;          // of the picture last drawn
     ScopeLayout scopes;           // of the scopes last drawn
-    uint64_t scope_frames = 0;    // frames in which the scopes' lines moved
     int drawn_w = 0, drawn_h = 0; // the window size it was drawn for
 };
 WindowReport window_report();
