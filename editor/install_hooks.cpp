@@ -7,6 +7,7 @@
 #include "editor/pattern_editing.h"
 #include "engine/playback_hooks.h"
 #include "engine/song_model.h"
+#include "platform/platform.h"
 #include "screen/editor_hooks.h"
 #include "screen/message_row.h"
 
@@ -15,6 +16,14 @@ namespace vemo {
 namespace {
 bool key_held(uint8_t scan) {
     return scan < 128 && key_condition_table[scan] == 1;
+}
+
+// The voices switched off, for the window's scopes.
+uint16_t muted_voices() {
+    uint16_t mask = 0;
+    for (int c = 0; c < 9; ++c)
+        if (!channel_active[c]) mask = static_cast<uint16_t>(mask | 1u << c);
+    return mask;
 }
 
 // Alt+V while playing: its note on the message row.
@@ -37,6 +46,7 @@ void install_editor_hooks() {
         .do_bars = do_bars,
         .pattern_down = pattern_down,
         .Toggle_Channel = Toggle_Channel,
+        .toggle_solo_voice = toggle_solo_voice,
         .key_held = key_held,
         .note_event = playing_note,
         .show_note = show_note,
@@ -59,6 +69,7 @@ void install_editor_hooks() {
         .hilite = hilite,
         .lolite = lolite,
     };
+    platform_set_muted_voices(muted_voices);
 }
 
 } // namespace vemo

@@ -145,6 +145,18 @@ void held_tempo_keys() {
     }
 }
 
+// Clicks on the window's scopes: a voice on or off as Alt+1..9 does, or alone as Shift+F10
+// does for the cursor's voice.
+void take_voice_clicks() {
+    VoiceClick click;
+    while (platform_take_voice_click(click)) {
+        if (click.solo)
+            toggle_solo_voice(click.voice);
+        else
+            Toggle_Channel(click.voice);
+    }
+}
+
 // A note event from another source than the keyboard, taken as a key of the main loop is.
 int main_loop_note(const NoteEvent &e) {
     if (e.on) {
@@ -181,6 +193,7 @@ void main_loop() {
             NoteWait wait; // the loop takes what arrives meanwhile when it comes round
             key = KeyPressed();
         }
+        take_voice_clicks();
         if (!key) {
             notice_show_next();
             continue;

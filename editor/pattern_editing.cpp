@@ -294,11 +294,15 @@ void Toggle_Channel(int c) {
     position_cursor();
 }
 
-// Solo of the cursor's voice: all other voices off; on the soloed voice again, every voice back
-// as it was before. On another voice while a solo holds, the solo moves there. Each voice
-// changes as Alt+1..9 would change it.
+// Solo of a voice: all other voices off; on the soloed voice again, every voice back as it was
+// before. On another voice while a solo holds, the solo moves there. Each voice changes as
+// Alt+1..9 would change it.
 void toggle_solo() {
-    const int v = chan();
+    toggle_solo_voice(chan());
+}
+
+void toggle_solo_voice(int v) {
+    if (v < 0 || v > 8) return;
     bool wanted[9];
     if (solo_holds() && voice_solo.voice == v) {
         std::copy(std::begin(voice_solo.voices_before), std::end(voice_solo.voices_before), wanted);

@@ -38,6 +38,8 @@ void transpose_down();
 void Toggle_Channel(int c);
 // Solo of the cursor's voice, and back (a listening aid; the song keeps its voices).
 void toggle_solo();
+// The same for voice v (0..8): a right click on its scope.
+void toggle_solo_voice(int v);
 
 // True when `c` is accepted as a note key character (see pattern_editing.cpp).
 bool note_key_character(char c);

@@ -11,6 +11,7 @@
 #include "engine/song_model.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/platform.h"
 #include "platform/scan_codes.h"
 
 namespace vemo {
@@ -38,15 +39,29 @@ bool key_waiting() {
     return bios_key_waiting();
 }
 
+// Clicks on the window's scopes: a voice on or off as Alt+1..9, or alone; playback goes on.
+void do_voice_clicks() {
+    VoiceClick click;
+    while (platform_take_voice_click(click)) {
+        if (click.solo)
+            playback_hooks.toggle_solo_voice(click.voice);
+        else
+            playback_hooks.Toggle_Channel(click.voice);
+    }
+}
+
 // One key during playback; true when it asks playback to stop (at the end of the row). Note
-// events from another source are played first; they never stop playback.
+// events from another source and clicks on the scopes are taken first; they never stop
+// playback.
 bool do_keys() {
     take_note_events(playback_hooks.note_event);
     if (g_stop_requested) {
         g_stop_requested = false;
         return true;
     }
-    if (!key_waiting()) return false;
+    bool waiting = key_waiting(); // the window's events are looked at here
+    do_voice_clicks();
+    if (!waiting) return false;
     char c = ReadKey();
     if (c == 0) {
         uint8_t code = static_cast<uint8_t>(ReadKey());

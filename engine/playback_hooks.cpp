@@ -26,6 +26,7 @@ constexpr PlaybackHooks kNoHooks = {
     .do_bars = nothing,
     .pattern_down = nothing,
     .Toggle_Channel = no_channel,
+    .toggle_solo_voice = no_channel,
     .key_held = not_held,
     .note_event = no_note,
     .show_note = no_text,

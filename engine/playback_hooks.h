@@ -24,6 +24,7 @@ struct PlaybackHooks {
     void (*do_bars)();                   // level bars drawn
     void (*pattern_down)();              // cursor one row down, the view scrolling along
     void (*Toggle_Channel)(int c);       // voice c on/off
+    void (*toggle_solo_voice)(int c);    // voice c alone, and back (a right click on its scope)
     bool (*key_held)(uint8_t scan);      // is the key with this scan code held down
     NoteHandler note_event;              // a note event while the song plays
     void (*show_note)(const char *text); // a note on the message row (Alt+V while playing)

@@ -135,7 +135,7 @@ bool render_pattern(int p, int64_t max_ns) {
 }
 } // namespace
 
-SongRenderResult song_render(const SongRenderOutput &out, int64_t max_ns) {
+SongRenderResult song_render(const SongRenderOutput &out, int64_t max_ns, int passes) {
     Saved saved;
     keep_engine_state(saved);
     bool interrupts_were_on = interrupts_enabled();
@@ -158,10 +158,13 @@ SongRenderResult song_render(const SongRenderOutput &out, int64_t max_ns) {
 
     SongRenderResult result;
     int pos = 0;
+    int pass = 0; // passes completed
+    passes = passes < 1 ? 1 : passes;
     for (;;) {
         int from = pos;
         pos = order_enter(pos);
-        if (out.progress != nullptr) out.progress(out.progress_ctx, double(from) / song_length());
+        if (out.progress != nullptr)
+            out.progress(out.progress_ctx, (pass + double(from) / song_length()) / passes);
         if (!render_pattern(Current_pattern, max_ns)) {
             result.bounded = true;
             break;
@@ -170,7 +173,7 @@ SongRenderResult song_render(const SongRenderOutput &out, int64_t max_ns) {
         if (pos <= from) {
             result.loop_pos = pos;
             result.loop_row = break_pos < 64 ? break_pos : 0;
-            break;
+            if (++pass >= passes) break;
         }
         if (rm.now >= max_ns) {
             result.bounded = true;

@@ -8,10 +8,11 @@
 //
 // It starts as a song does after loading: the chip and the voices reset (Init_Adlib_HW,
 // init_adlib_Tables), speed 6, the timer at the song's tempo, the song's voices (a solo is no
-// change of the song), order position 0, row 0. It plays the order list once through: it ends
-// with the tick after which the song would go back, to the restart position at the end of the
-// list or by a jump (or break) to a position no later than the one playing; a song still going
-// after `max_ns` of sound ends there. Everything of the engine and the chip driver it touches
+// change of the song), order position 0, row 0. It plays the order list `passes` times through:
+// each pass ends with the tick after which the song would go back, to the restart position at
+// the end of the list or by a jump (or break) to a position no later than the one playing, and
+// the next pass goes on there, as playback does; a song still going after `max_ns` of sound ends
+// there. Everything of the engine and the chip driver it touches
 // is saved first and put back afterwards, the register shadow and the text memory included;
 // the machine's chip and timer receive nothing, and no interrupt is delivered meanwhile.
 #include <cstdint>
@@ -38,6 +39,7 @@ struct SongRenderResult {
 
 constexpr int64_t kSongRenderMaxNs = 3600LL * 1000000000; // an hour
 
-SongRenderResult song_render(const SongRenderOutput &out, int64_t max_ns = kSongRenderMaxNs);
+SongRenderResult song_render(const SongRenderOutput &out, int64_t max_ns = kSongRenderMaxNs,
+                             int passes = 1);
 
 } // namespace vemo

@@ -42,6 +42,34 @@ void message(const std::string &text, uint8_t color) {
     TextBackground(0);
     Write(text);
 }
+
+// "PROMPT" and a field of two digits on the message row: a number from lo to hi, or Enter alone
+// for `value` as it is; anything else rings and asks again. False on Esc.
+bool ask_number(const std::string &prompt, int lo, int hi, int &value) {
+    for (;;) {
+        message(prompt, 7);
+        std::string text;
+        if (!editor_hooks.myread(text, 2, '0', '9')) return false;
+        if (text.empty()) return true;
+        int n = std::stoi(text);
+        if (n >= lo && n <= hi) {
+            value = n;
+            return true;
+        }
+        Write("\a");
+    }
+}
+
+// The passes and, for a sound file, the fade-out; false on Esc.
+bool ask_settings(const std::string &name, ExportSettings &s) {
+    if (!ask_number("Passes (1-16) [1]: ", 1, kExportMaxPasses, s.passes)) return false;
+    if (export_format_of(name) == ExportFormat::vgm) return true; // no sound to fade
+    int fade = 0;
+    if (!ask_number("Fade-out in seconds (0-30) [0]: ", 0, kExportMaxFadeSeconds, fade))
+        return false;
+    s.fade_seconds = fade;
+    return true;
+}
 } // namespace
 
 std::string export_offered_name() {
@@ -58,10 +86,12 @@ void Export_Song() {
     Write("Export to: ");
     std::string name = export_offered_name();
     bool typed = editor_hooks.myread3(name, 60, kFileNameFirst, 255) && !name.empty();
+    ExportSettings settings;
+    typed = typed && ask_settings(name, settings);
     editor_hooks.clearline(true);
     if (typed) {
         Progress progress{std::filesystem::path(name).filename().string()};
-        ExportResult r = export_song(name, show_progress, &progress);
+        ExportResult r = export_song(name, show_progress, &progress, settings);
         editor_hooks.clearline(true);
         if (!r.ok) {
             message("\aI/O Error! - press a key.", 15);

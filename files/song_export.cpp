@@ -53,7 +53,8 @@ void sound_write_out(void *ctx, int64_t time_ns, uint8_t reg, uint8_t val) {
     x.queue.push_back(ChipWrite{time_ns, reg, val});
 }
 
-ExportResult export_sound(const std::string &name, bool flac, SongRenderOutput &out) {
+ExportResult export_sound(const std::string &name, bool flac, SongRenderOutput &out,
+                          const ExportSettings &settings) {
     ExportResult result;
     FileReplacement target;
     if (!replace_begin(target, name)) return result;
@@ -67,10 +68,11 @@ ExportResult export_sound(const std::string &name, bool flac, SongRenderOutput &
         replace_abandon(target);
         return result;
     }
+    x.sound.fade = fade_samples(settings.fade_seconds, rate);
     x.chip_out.resize(kRunSamples);
     out.ctx = &x;
     out.write = sound_write_out;
-    SongRenderResult r = song_render(out);
+    SongRenderResult r = song_render(out, kSongRenderMaxNs, settings.passes);
     int64_t end = opl2_samples_before(r.end_ns);
     run_chip_to(x, end);
     // The sound file's length: the render's, at its rate.
@@ -102,7 +104,7 @@ void vgm_row(void *ctx, int pos, int row, int64_t time_ns) {
     x.first[at] = vgm_log_mark(x.log, opl2_samples_before(time_ns));
 }
 
-ExportResult export_vgm(const std::string &name, SongRenderOutput &out) {
+ExportResult export_vgm(const std::string &name, SongRenderOutput &out, int passes) {
     ExportResult result;
     // Made before the render, so that an unusable name costs no work.
     FileReplacement target;
@@ -111,7 +113,7 @@ ExportResult export_vgm(const std::string &name, SongRenderOutput &out) {
     out.ctx = &x;
     out.write = vgm_write_out;
     out.row = vgm_row;
-    SongRenderResult r = song_render(out);
+    SongRenderResult r = song_render(out, kSongRenderMaxNs, passes);
     size_t at = static_cast<size_t>(r.loop_pos % kPositions) * kRows +
                 static_cast<size_t>(r.loop_row % kRows);
     if (!r.bounded && x.seen[at]) {
@@ -147,19 +149,22 @@ ExportFormat export_format_of(const std::string &name) {
 }
 
 ExportResult export_song(const std::string &name, void (*progress)(void *ctx, double fraction),
-                         void *ctx) {
+                         void *ctx, const ExportSettings &settings) {
     SongRenderOutput out;
     out.progress = progress;
     out.progress_ctx = ctx;
+    ExportSettings s = settings;
+    s.passes = std::clamp(s.passes, 1, kExportMaxPasses);
+    s.fade_seconds = std::clamp(s.fade_seconds, 0.0, double(kExportMaxFadeSeconds));
     switch (export_format_of(name)) {
     case ExportFormat::vgm:
-        return export_vgm(name, out);
+        return export_vgm(name, out, s.passes);
     case ExportFormat::flac:
-        return export_sound(name, true, out);
+        return export_sound(name, true, out, s);
     case ExportFormat::wav:
         break;
     }
-    return export_sound(name, false, out);
+    return export_sound(name, false, out, s);
 }
 
 } // namespace vemo

@@ -63,3 +63,15 @@ bool chip_trace_begin(const std::string &path);
 bool chip_trace_end();
 // Closing the window acts as this key combination (the program's quit key); set by the program.
 void platform_set_close_key(uint8_t make_code, bool with_ctrl);
+
+// The window's scopes (each voice's own output beside the picture): the program tells which
+// voices it has switched off (bit c for voice c; their scopes are dimmed and flat), and takes the
+// clicks on them where it reads its keys: a left click on a voice's scope switches that voice on
+// or off, a right click solos it. A click the program has not taken within a quarter second of
+// machine time (it was in a screen that takes none) is dropped.
+void platform_set_muted_voices(uint16_t (*muted)());
+struct VoiceClick {
+    int voice = 0; // 0..8
+    bool solo = false;
+};
+bool platform_take_voice_click(VoiceClick &click);

@@ -9,10 +9,12 @@
 namespace {
 // The sound file rate is one the resampler takes; a render is at most an hour, as long as the
 // longest one without --seconds, and at least a millisecond, so that it holds sound; the device
-// settings are the audio device's own (platform/settings.h).
+// settings are the audio device's own (platform/settings.h); a fade-out is at most half a
+// minute, as the tracker's export offers.
 constexpr NumberOption kOptions[] = {
     {"--seconds", 0.001, 3600, false},
     {"--loops", 1, 1000, true},
+    {"--fade", 0, 30, false},
     {"--rate", 8000, 192000, true},
     {kAudioRateSetting.option, double(kAudioRateSetting.lo), double(kAudioRateSetting.hi), true},
     {kAudioFramesSetting.option, double(kAudioFramesSetting.lo), double(kAudioFramesSetting.hi),

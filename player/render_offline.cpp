@@ -154,7 +154,12 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     }
     Stems &stems = out.stems;
 
-    if (out.sound != nullptr) writer = sound_writer_start(out.sound, resampler);
+    const int64_t fade = fade_samples(o.fade, o.rate);
+    if (fade > 0 && (!o.vgm.empty() || !o.trace.empty()))
+        std::fprintf(stderr, "vemoplay: --fade is ignored for --vgm and --trace: they hold chip "
+                             "writes, no sound to fade\n");
+    for (ResampledFile &f : stems.sound) f.fade = fade;
+    if (out.sound != nullptr) writer = sound_writer_start(out.sound, resampler, fade);
     out.sound = nullptr; // the writer's now
 
     player_dispatch(Init_Player);

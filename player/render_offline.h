@@ -16,6 +16,7 @@ struct RenderOptions {
     std::string file;        // the song file's name: it names the track in a VGM file and the stems
     double seconds = 0;      // stop after this much sound; 0: not given
     int loops = 0;           // stop when the order list has gone round this often; 0: not given
+    double fade = 0;         // the sound files fade out over their last this many seconds
     int rate = 48000;        // sound file rate: the chip's output resampled as the device plays it
     bool progress = true;    // a progress bar on standard error (when it is a terminal)
 };
@@ -24,7 +25,9 @@ struct RenderOptions {
 // and never longer than this.
 constexpr double kDefaultMaxSeconds = 3600;
 
-// Plays the image from function 1 to function 10 into the outputs the options name. Returns the
+// Plays the image from function 1 to function 10 into the outputs the options name; the sound
+// file and the stems fade out alike (a VGM file and a trace hold no sound: they are written as
+// they are, and a fade given with them is said to be ignored for them). Returns the
 // program's exit code: 0, or kExitOutput when an output file cannot be written.
 int render_offline(const SongImage &song, const RenderOptions &options);
 

@@ -56,10 +56,11 @@ void run(SoundWriter &w) {
 }
 } // namespace
 
-SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler) {
+SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler, int64_t fade) {
     auto *w = new SoundWriter;
     w->sound.file = file;
     w->sound.resampler = resampler;
+    w->sound.fade = fade;
     try {
         w->thread = std::thread(run, std::ref(*w));
         w->threaded = true;

@@ -12,9 +12,10 @@ namespace vemoplay {
 
 struct SoundWriter;
 
-// Takes over `file` and a copy of the prepared `resampler`. Never fails: where no thread can be
-// started, the work is done in sound_writer_add itself.
-SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler);
+// Takes over `file` and a copy of the prepared `resampler`; the file fades out over its last
+// `fade` samples (resampled_file.h). Never fails: where no thread can be started, the work is
+// done in sound_writer_add itself.
+SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler, int64_t fade = 0);
 // Queues `n` chip samples (copied); waits only while the thread is several blocks behind.
 void sound_writer_add(SoundWriter *w, const int16_t *samples, size_t n);
 // A write of the file has failed (the render need not go on).

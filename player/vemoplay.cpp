@@ -46,6 +46,8 @@ void store_number(Options &o, const std::string &name, double v) {
         o.render.seconds = v;
     else if (name == "--loops")
         o.render.loops = static_cast<int>(v);
+    else if (name == "--fade")
+        o.render.fade = v;
     else if (name == "--rate")
         o.render.rate = static_cast<int>(v);
     else if (name == "--audio-rate")
@@ -80,6 +82,10 @@ void full_usage() {
          number_option_range("--loops") +
          "\n"
          "                      (default, without --seconds: once round, an hour at most)\n"
+         "  --fade S            fade the sound files (--wav, --stems) out over their last S\n"
+         "                      seconds, " +
+         number_option_range("--fade") +
+         ", to silence on the last sample\n"
          "  --rate HZ           the sound file's rate, " +
          number_option_range("--rate") + " (default " + rate +
          ")\n"
@@ -102,9 +108,9 @@ void full_usage() {
 }
 
 bool known_option(const std::string &a) {
-    for (const char *o :
-         {"--wav", "--trace", "--vgm", "--stems", "--stems-format", "--seconds", "--loops",
-          "--rate", "--audio-rate", "--audio-frames", "--no-progress", "--help", "--version"})
+    for (const char *o : {"--wav", "--trace", "--vgm", "--stems", "--stems-format", "--seconds",
+                          "--loops", "--fade", "--rate", "--audio-rate", "--audio-frames",
+                          "--no-progress", "--help", "--version"})
         if (a == o) return true;
     return false;
 }
@@ -272,5 +278,8 @@ int main(int argc, char **argv) {
     SongImage song{image.data(), file_size};
     o.render.file = o.file;
     if (offline) return render_offline(song, o.render);
+    if (o.render.fade > 0)
+        std::fprintf(stderr, "vemoplay: --fade is for rendered sound files (--wav, --stems); "
+                             "playing, it is ignored\n");
     return play_live(song, o);
 }

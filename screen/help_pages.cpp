@@ -138,6 +138,7 @@ const OwnKey kOwnKeys[] = {
     {11, "Alt Enter", "Toggle full screen"},
     {12, "Alt V", "Toggle MIDI velocity"},
     {13, "Alt G", "Toggle the scopes"},
+    {14, "Click a scope", "Voice on/off (right click: solo)"},
     {17, "Shift F9", "Play Song from the cursor row"},
     {18, "Shift F10", "Solo current channel (again: all channels back)"},
     {22, "Alt B", "Instrument bank browser"},

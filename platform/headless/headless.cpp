@@ -86,6 +86,8 @@ void run_line(const ScriptLine &line) {
         std::vector<uint8_t> bytes;
         script_parse_midi(arg, bytes);
         midi_queue_push(bytes.data(), bytes.size());
+    } else if (c == "click") { // as on the voice's scope in the window
+        voice_click_push(arg[0] - '1', arg.find("right") != std::string::npos);
     } else {
         auto it = g_commands.find(c);
         if (it == g_commands.end()) script_error(line, "unknown command \"" + c + "\"");

@@ -70,6 +70,10 @@ bool check_line(const ScriptLine &line, std::string &message) {
             return message =
                        "midi: a message of more than " + std::to_string(kMidiQueueBytes) + " bytes",
                    false;
+    } else if (c == "click") {
+        bool voice = w.size() >= 1 && w[0].size() == 1 && w[0][0] >= '1' && w[0][0] <= '9';
+        bool button = w.size() == 1 || (w.size() == 2 && (w[1] == "left" || w[1] == "right"));
+        if (!voice || !button) return message = "click takes a voice 1..9 and left or right", false;
     }
     if (bytes > kKeyboardQueueBytes)
         return message = c + ": more keys than the keyboard queue holds (" +
@@ -110,7 +114,7 @@ bool script_read_lines(std::istream &in, std::vector<ScriptLine> &lines, int &ba
 bool script_is_builtin(const std::string &c) {
     return c == "press" || c == "release" || c == "key" || c == "type" || c == "wait" ||
            c == "screen" || c == "attrs" || c == "trace" || c == "wav" || c == "hold" ||
-           c == "midi";
+           c == "midi" || c == "click";
 }
 
 bool script_parse_ms(const std::string &s, int64_t &ms) {

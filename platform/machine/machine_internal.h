@@ -69,6 +69,13 @@ void bios_keyboard_reset();
 // Takes over the host keyboard's lock states (when the window opens).
 void bios_keyboard_set_locks(bool caps, bool num);
 
+// --- the scopes' clicks and muted voices (voice_clicks.cpp) ----------------------------------
+// A click on voice `voice`'s scope (window, tests), at the present machine time.
+void voice_click_push(int voice, bool solo);
+void voice_clicks_reset();
+// The voices the program has switched off (0 until it says).
+uint16_t platform_muted_voices();
+
 // --- VGA (vga_model.cpp, video_bios.cpp) ----------------------------------------------------
 void vga_reset();
 void vga_port_out(uint16_t port, uint8_t value);

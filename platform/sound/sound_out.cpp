@@ -5,6 +5,7 @@
 #include "platform/sound/device_clock.h"
 #include "platform/sound/resampler.h"
 #include "platform/sound/sound_file.h"
+#include "platform/sound/voice_scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,8 @@ void stamped_chip_reset(StampedChip &sc) {
     sc.late_writes = 0;
 }
 
-void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out) {
+void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out,
+                      int16_t *voices) {
     while (sc.pos < end) {
         while (!queue.empty()) {
             int64_t due = opl2_samples_before(queue.front().time_ns);
@@ -30,7 +32,12 @@ void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end
         }
         int64_t next = end;
         if (!queue.empty()) next = std::min(end, opl2_samples_before(queue.front().time_ns));
-        opl2_generate(sc.chip, out, size_t(next - sc.pos));
+        if (voices) {
+            opl2_generate_voices(sc.chip, out, voices, size_t(next - sc.pos));
+            voices += 9 * (next - sc.pos);
+        } else {
+            opl2_generate(sc.chip, out, size_t(next - sc.pos));
+        }
         out += next - sc.pos;
         sc.pos = next;
     }
@@ -63,7 +70,9 @@ struct SoundOut {
     StampedChip sc;
     Resampler rs;
     std::vector<int16_t> chip_buf;
-    std::vector<int16_t> out_buf; // offline output, from out_read on
+    std::vector<int16_t> voice_buf; // the voices' own output for the scopes, while they are shown
+    bool scopes_live = false;       // a live chain: the scopes may want its voices
+    std::vector<int16_t> out_buf;   // offline output, from out_read on
     size_t out_read = 0;
     SoundFile *stream = nullptr; // offline output streamed to this file (platform/files)
     FileReplacement stream_out;
@@ -93,12 +102,24 @@ void take_incoming() {
     so.taken.clear();
 }
 
-// Renders the chip up to sample `end` into the resampler.
+constexpr int64_t render_block = 4096;
+
+// Renders the chip up to sample `end` into the resampler; while the scopes are shown (live)
+// with each voice's output apart, into their rings. The buffers are as large as a block from the
+// start, so that the audio thread never allocates.
 void render_to(int64_t end) {
+    const bool scopes = so.scopes_live && voice_scope_wanted();
     while (so.sc.pos < end) {
-        int64_t n = std::min<int64_t>(end - so.sc.pos, 4096);
+        int64_t n = std::min<int64_t>(end - so.sc.pos, render_block);
         so.chip_buf.resize(size_t(n));
-        stamped_chip_run(so.sc, so.queue, so.sc.pos + n, so.chip_buf.data());
+        if (scopes) {
+            so.voice_buf.resize(9 * size_t(n));
+            stamped_chip_run(so.sc, so.queue, so.sc.pos + n, so.chip_buf.data(),
+                             so.voice_buf.data());
+            voice_scope_add(so.voice_buf.data(), size_t(n));
+        } else {
+            stamped_chip_run(so.sc, so.queue, so.sc.pos + n, so.chip_buf.data());
+        }
         resampler_push(so.rs, so.chip_buf.data(), size_t(n));
     }
 }
@@ -190,6 +211,10 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
     resampler_init(so.rs, rate);
     so.out_buf.clear();
     so.out_read = 0;
+    so.chip_buf.reserve(render_block);
+    so.voice_buf.reserve(9 * render_block);
+    voice_scope_clear();
+    so.scopes_live = mode == Mode::live || mode == Mode::manual;
     so.now = now;
     so.latency_ns = int64_t(std::max(0, latency_ms)) * 1000000;
     so.frames = frames;

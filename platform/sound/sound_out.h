@@ -56,7 +56,9 @@ struct StampedChip {
 void stamped_chip_reset(StampedChip &sc);
 // Produces samples pos .. end-1 into `out` (end - pos of them), applying the writes at the
 // front of `queue`, in order, each just before its sample. Writes for later samples stay queued.
-void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out);
+// With `voices`, each voice's own output goes there too (voices[9 * k + c], opl2_generate_voices).
+void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out,
+                      int16_t *voices = nullptr);
 
 constexpr int sound_default_rate = 48000;
 constexpr int sound_default_frames = 512;

@@ -154,6 +154,7 @@ void machine_reset(bool virtual_clock) {
     pic_reset();
     pit_reset();
     keyboard_reset();
+    voice_clicks_reset();
     console_keys_reset();
     video_bios_reset();
     console_reset();

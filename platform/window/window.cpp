@@ -4,10 +4,14 @@
 // overscan colour. A new window is the largest that fits the screen's usable area with the
 // window manager's frame around it (placed again when the frame becomes known). The window
 // redraws only when the text, the registers, the window's size or the cursor's blink phase
-// changed, at most once per frame (window_draw.cpp). Key events become set-1 scan codes by
-// physical key; typed text tells the BIOS handler the character of the host layout. Typing
-// hides the mouse pointer until the mouse moves. Closing the window (by any means the window
-// manager offers) sends the program's quit key, with the keys held until then let go.
+// changed, at most once per frame (window_draw.cpp). Beside the picture, where the window has
+// room (or after Alt+G), the scopes show each voice's own output (scope_layout.h, scope_draw.h):
+// their lines are drawn again once a frame while the audio device renders, never while it is
+// parked; a click on one is handed to the program (platform_take_voice_click). Key events become
+// set-1 scan codes by physical key; typed text tells the BIOS handler the character of the host
+// layout. Typing hides the mouse pointer until the mouse moves, except over the scopes. Closing
+// the window (by any means the window manager offers) sends the program's quit key, with the
+// keys held until then let go.
 #include "platform/window/window.h"
 
 #include "platform/keyboard.h"
@@ -17,8 +21,10 @@
 #include "platform/platform.h"
 #include "platform/sound/audio_device.h"
 #include "platform/sound/sound_out.h"
+#include "platform/sound/voice_scope.h"
 #include "platform/vga.h"
 #include "platform/window/scancodes_sdl.h"
+#include "platform/window/scope_layout.h"
 #include "platform/window/text_render.h"
 #include "platform/window/window_draw.h"
 #include "platform/window/window_layout.h"
@@ -30,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr int64_t kFrameNs = 16666667;
@@ -41,10 +48,16 @@ int g_forced_scale = 0;          // --scale N; 0 = free
 SDL_Rect g_windowed{0, 0, 0, 0}; // the window's place before full screen
 SDL_Rect g_usable{0, 0, 0, 0};   // the screen's usable area when it opened
 bool g_pointer_hidden = false;
+bool g_pointer_in = false; // the pointer is over the window, at g_pointer_x, g_pointer_y
+int g_pointer_x = 0, g_pointer_y = 0;
 // The new window is placed again, once, as soon as the window manager says how large its frame
 // is: some say it only after the window is shown, or start after it.
 bool g_placing = false;
 WindowCanvas g_canvas;
+ScopeChoice g_scope_choice = ScopeChoice::by_room;
+std::vector<int16_t> g_scope_samples = std::vector<int16_t>(9 * kScopeRead);
+uint64_t g_scope_written = 0; // the count of voice samples the scopes on screen show
+int64_t g_scope_due_ns = 0;   // machine time of the scopes' next frame: frames on a grid of 60 Hz
 uint64_t g_last_fingerprint = 0;
 bool g_last_cursor_on = false;
 int64_t g_last_draw_ns = -kFrameNs;
@@ -87,6 +100,13 @@ void push_close_key() {
     if (g_close_ctrl) keyboard_push_key(0x1D, false, false);
 }
 
+// What the scopes show now: the voices' latest samples and the muted voices.
+ScopeFrame scope_frame() {
+    uint16_t silent = 0;
+    g_scope_written = voice_scope_latest(g_scope_samples.data(), kScopeRead, &silent);
+    return ScopeFrame{g_scope_samples.data(), platform_muted_voices(), silent};
+}
+
 // `cursor_only`: nothing but the cursor's blink phase changed, so only its row is drawn again.
 void draw(bool full, bool cursor_only) {
     int row = cursor_only && !full ? text_render_cursor_row() : -1;
@@ -94,16 +114,58 @@ void draw(bool full, bool cursor_only) {
     int cell = vga_geometry().cell_height;
     int from_y = row >= 0 ? row * cell : 0;
     int to_y = row >= 0 ? (row + 1) * cell : g_canvas.picture.height;
-    window_draw(g_window, g_canvas, text_render_dac_rgb(vga_overscan()), g_forced_scale, full,
-                from_y, to_y);
+    window_draw(g_window, g_canvas, text_render_dac_rgb(vga_overscan()), g_forced_scale,
+                g_scope_choice, scope_frame, full, from_y, to_y);
+    // The chain renders the voices apart only while their scopes are on screen.
+    voice_scope_want(g_canvas.scopes.layout.shown);
     g_display_used = true;
+}
+
+// The audio device is rendering (not parked): the scopes' lines move.
+bool scopes_live() {
+    return g_canvas.scopes.layout.shown && sound_is_live() && !sound_parked();
+}
+
+// The scopes' lines again, once a frame, when the voices' output or the muted voices changed.
+void refresh_scopes(int64_t now) {
+    // (A window about to be drawn whole draws them with it.)
+    if (!g_canvas.scopes.layout.shown || g_force || now < g_scope_due_ns) return;
+    if (voice_scope_written() == g_scope_written &&
+        platform_muted_voices() == g_canvas.scopes.muted)
+        return;
+    // The next frame a frame on from this one's due time, so that waking up a millisecond late
+    // now and then costs no frame; further behind, a frame from now.
+    g_scope_due_ns += kFrameNs;
+    if (g_scope_due_ns <= now) g_scope_due_ns = now + kFrameNs;
+    SDL_Surface *surf = SDL_GetWindowSurface(g_window);
+    if (!surf) return;
+    ScopeFrame frame = scope_frame();
+    SDL_Rect changed[9];
+    if (SDL_MUSTLOCK(surf)) SDL_LockSurface(surf);
+    int n = scope_draw_lines(surf, g_canvas.scopes, frame, changed);
+    if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+    if (n > 0) {
+        SDL_UpdateWindowSurfaceRects(g_window, changed, n);
+        g_display_used = true;
+    }
+}
+
+// Alt+G: the scopes hidden where they show, shown where they do not.
+void toggle_scopes() {
+    g_scope_choice = g_canvas.scopes.layout.shown ? ScopeChoice::hidden : ScopeChoice::shown;
+    g_force = true;
+    g_display_used = true;
+}
+
+bool pointer_over_scopes() {
+    return g_pointer_in && scope_voice_at(g_canvas.scopes.layout, g_pointer_x, g_pointer_y) >= 0;
 }
 
 // Places the window on the usable area: the largest size that fits with the window manager's
 // frame around it, centred.
 void place_window(int top, int left, int bottom, int right) {
-    WindowSize size = default_window_size(g_usable.w - left - right, g_usable.h - top - bottom,
-                                          kMainPictureW, kMainPictureH, g_forced_scale);
+    WindowSize size = new_window_size(g_usable.w - left - right, g_usable.h - top - bottom,
+                                      kMainPictureW, kMainPictureH, g_forced_scale);
     SDL_SetWindowSize(g_window, size.w, size.h);
     int x = g_usable.x + (g_usable.w - size.w - left - right) / 2 + left;
     int y = g_usable.y + (g_usable.h - size.h - top - bottom) / 2 + top;
@@ -148,9 +210,15 @@ void show_pointer(bool show) {
 }
 
 void handle_key(const SDL_KeyboardEvent &k, bool down) {
-    if (down) show_pointer(false);
+    if (down && !pointer_over_scopes()) show_pointer(false);
     if (k.keysym.scancode == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT)) {
         if (down && !k.repeat) toggle_fullscreen();
+        return;
+    }
+    // Alt+G is the window's own: the program never sees it.
+    if (k.keysym.scancode == SDL_SCANCODE_G && (k.keysym.mod & KMOD_ALT) &&
+        !(k.keysym.mod & (KMOD_CTRL | KMOD_SHIFT))) {
+        if (down && !k.repeat) toggle_scopes();
         return;
     }
     uint8_t make;
@@ -186,10 +254,21 @@ void handle_event(const SDL_Event &e) {
         keyboard_set_host_text(e.text.text);
         break;
     case SDL_MOUSEMOTION:
+        g_pointer_in = true;
+        g_pointer_x = e.motion.x, g_pointer_y = e.motion.y;
         show_pointer(true);
         break;
+    case SDL_MOUSEBUTTONDOWN: {
+        int voice = scope_voice_at(g_canvas.scopes.layout, e.button.x, e.button.y);
+        if (voice >= 0 &&
+            (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT))
+            voice_click_push(voice, e.button.button == SDL_BUTTON_RIGHT);
+        break;
+    }
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held_keys();
+        if (e.window.event == SDL_WINDOWEVENT_ENTER) g_pointer_in = true;
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) g_pointer_in = false;
         g_force = true;
         break;
     default:
@@ -223,6 +302,12 @@ void wait_event(int timeout_ms) {
     int64_t to_blink = kBlinkNs - machine_time_ns() % kBlinkNs;
     int blink_ms = static_cast<int>(to_blink / 1000000) + 1;
     if (blink_ms < timeout_ms) timeout_ms = blink_ms;
+    // While the device renders, the scopes' next frame; parked, nothing of them wakes the wait.
+    if (scopes_live()) {
+        int64_t to_frame = g_scope_due_ns - machine_time_ns();
+        int frame_ms = to_frame > 0 ? static_cast<int>((to_frame + 999999) / 1000000) : 1;
+        if (frame_ms < timeout_ms) timeout_ms = frame_ms;
+    }
     SDL_Event e;
     bool quiet = g_display_fd >= 0 && !g_display_used &&
                  machine_time_ns() - g_last_look_ns < kLookNs &&
@@ -271,7 +356,7 @@ bool window_open(const std::string &title, int scale) {
     if (SDL_GetDisplayUsableBounds(0, &g_usable) != 0 || g_usable.w <= 0 || g_usable.h <= 0)
         g_usable = SDL_Rect{0, 0, 1024, 768};
     WindowSize size =
-        default_window_size(g_usable.w, g_usable.h, kMainPictureW, kMainPictureH, g_forced_scale);
+        new_window_size(g_usable.w, g_usable.h, kMainPictureW, kMainPictureH, g_forced_scale);
     g_window = SDL_CreateWindow(title.c_str(), g_usable.x + (g_usable.w - size.w) / 2,
                                 g_usable.y + (g_usable.h - size.h) / 2, size.w, size.h,
                                 SDL_WINDOW_RESIZABLE);
@@ -318,13 +403,18 @@ void window_close() {
     g_fullscreen = false;
     g_placing = false;
     g_pointer_hidden = false;
+    g_pointer_in = false;
     g_canvas = WindowCanvas{};
+    g_scope_choice = ScopeChoice::by_room;
+    g_scope_due_ns = 0;
+    voice_scope_want(false);
     video_close();
 }
 
 void window_refresh(bool force) {
     if (!g_window) return;
     int64_t now = machine_time_ns();
+    refresh_scopes(now);
     if (!force && !g_force && now - g_last_draw_ns < kFrameNs) return;
     bool cursor_on = (now / kBlinkNs) % 2 == 0;
     uint64_t fp = text_render_fingerprint();
@@ -353,6 +443,7 @@ WindowReport window_report() {
     r.fullscreen = g_fullscreen;
     r.pointer_hidden = g_pointer_hidden;
     r.layout = g_canvas.layout;
+    r.scopes = g_canvas.scopes.layout;
     r.drawn_w = g_canvas.surface_w;
     r.drawn_h = g_canvas.surface_h;
     return r;

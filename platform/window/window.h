@@ -2,6 +2,7 @@
 // The SDL window, as the platform's start and stop see it, and what it shows for its tests.
 #include <string>
 
+#include "platform/window/scope_layout.h"
 #include "platform/window/window_layout.h"
 
 // Opens SDL's video system on a driver that reaches a display (never one that draws into
@@ -27,6 +28,7 @@ struct WindowReport {
     bool fullscreen = false;
     bool pointer_hidden = false;
     WindowLayout layout;          // of the picture last drawn
+    ScopeLayout scopes;           // of the scopes last drawn
     int drawn_w = 0, drawn_h = 0; // the window size it was drawn for
 };
 WindowReport window_report();

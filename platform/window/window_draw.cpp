@@ -87,14 +87,19 @@ bool same_layout(const WindowLayout &a, const WindowLayout &b) {
 }
 } // namespace
 
-void window_draw(SDL_Window *window, WindowCanvas &c, uint32_t border, int forced_scale, bool full,
-                 int from_y, int to_y) {
+void window_draw(SDL_Window *window, WindowCanvas &c, uint32_t border, int forced_scale,
+                 ScopeChoice choice, ScopeFrame (*scopes)(), bool full, int from_y, int to_y) {
     SDL_Surface *surf = SDL_GetWindowSurface(window);
     if (!surf || surf->format->BytesPerPixel != 4) return;
     const TextPicture &pic = c.picture;
-    WindowLayout l = window_layout(surf->w, surf->h, pic.width, pic.height, forced_scale);
+    ScreenLayout screen =
+        screen_layout(surf->w, surf->h, pic.width, pic.height, forced_scale, choice);
+    const WindowLayout &l = screen.picture;
+    ScopeColors colors = scope_palette_colors();
     if (c.shown.width != pic.width || c.shown.height != pic.height || border != c.shown_border ||
-        surf->w != c.surface_w || surf->h != c.surface_h || !same_layout(l, c.layout))
+        surf->w != c.surface_w || surf->h != c.surface_h || !same_layout(l, c.layout) ||
+        !(screen.scopes == c.scopes.layout) ||
+        (screen.scopes.shown && !(colors == c.scopes.colors)))
         full = true;
     if (!l.whole() &&
         (full || c.x_axis.output_size != l.picture.w || c.y_axis.output_size != l.picture.h)) {
@@ -117,6 +122,9 @@ void window_draw(SDL_Window *window, WindowCanvas &c, uint32_t border, int force
         SDL_FillRect(surf, nullptr, SDL_MapRGB(surf->format, 0, 0, 0));
         SDL_Rect frame{l.frame.x, l.frame.y, l.frame.w, l.frame.h};
         SDL_FillRect(surf, &frame, to_surface(surf->format, border));
+        int scale = (l.scale_num + l.scale_den / 2) / l.scale_den;
+        scope_draw_all(surf, c.scopes, screen.scopes, scale, colors,
+                       screen.scopes.shown ? scopes() : ScopeFrame{});
     }
     if (l.whole())
         blit_whole(surf, pic, l.picture.x, l.picture.y, l.scale_num, x0, y0, x1, y1);

@@ -10,12 +10,14 @@
 
 #include "engine/chip_driver.h"
 #include "engine/song_model.h"
+#include "engine/song_render.h"
 #include "engine/voice_control.h"
 #include "files/config_file.h"
 #include "files/export_command.h"
 #include "files/song_commands.h"
 #include "files/song_export.h"
 #include "platform/machine.h"
+#include "platform/sound/resampled_file.h"
 #include "platform/vga.h"
 #include "tests/support/dialogs_support.h"
 #include "tests/support/files_test_support.h"
@@ -105,12 +107,19 @@ class Export : public InTempDir {
         Current_BPM = 125;
         load_work_pattern();
     }
-    // The prompt's offered name erased, `name` typed, Enter.
-    static void answer(const std::string &name) {
+    // The prompt's offered name erased, `name` typed, Enter; then the passes and (for a sound
+    // file) the fade-out typed, each with Enter ("": Enter alone, the default).
+    static void answer(const std::string &name, const std::string &passes = "",
+                       const std::string &fade = "") {
         std::string erase;
         for (int i = 0; i < 20; ++i) erase += "backspace ";
         keys(erase);
         type(name);
+        keys("enter");
+        if (!passes.empty()) type(passes);
+        keys("enter");
+        if (export_format_of(name) == ExportFormat::vgm) return;
+        if (!fade.empty()) type(fade);
         keys("enter");
     }
     Keep<std::string, std::string, std::string> keep{workdir, songdir, savename};
@@ -164,6 +173,107 @@ TEST_F(Export, VgmHoldsTheWritesAndLoopsWhereTheSongJumpsBack) {
         ASSERT_EQ(r.gd3.size(), 11u);
         EXPECT_EQ(r.gd3[0], u"tune");
         EXPECT_EQ(r.gd3[9], u"vemo");
+    }
+}
+
+// Three passes through the order list (each going on where the jump back leads) and a fade over
+// the last two seconds: three times as long, and the sound of the three passes but for the
+// fade, linear to exact silence on the last sample. The prompts ask in turn; a number out of
+// range rings and asks again.
+TEST_F(Export, PassesAndAFadeOut) {
+    answer("plain.wav", "3");
+    Export_Song();
+    EXPECT_EQ(row(4).substr(0, 25), "Exported plain.wav (0:35)");
+    std::string erase;
+    for (int i = 0; i < 20; ++i) erase += "backspace ";
+    keys(erase);
+    type("faded.wav");
+    keys("enter @snap");
+    type("17");
+    keys("enter @snap");
+    type("0");
+    keys("enter");
+    type("3");
+    keys("enter @snap");
+    type("31");
+    keys("enter");
+    type("2");
+    keys("enter");
+    Export_Song();
+    EXPECT_TRUE(keys_used());
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_EQ(snapshots[0][3].substr(0, 20), "Passes (1-16) [1]:  ");
+    EXPECT_EQ(snapshots[1][3].substr(0, 20), "Passes (1-16) [1]:  ") << "17 is asked again";
+    EXPECT_EQ(snapshots[2][3].substr(0, 34), "Fade-out in seconds (0-30) [0]:   ");
+    EXPECT_EQ(row(4).substr(0, 25), "Exported faded.wav (0:35)");
+
+    Sound plain = read_sound(base + "/plain.wav"), faded = read_sound(base + "/faded.wav");
+    EXPECT_NEAR(seconds_of(plain), 3 * kSongSeconds, 0.02);
+    ASSERT_EQ(faded.samples.size(), plain.samples.size());
+    // The passes: the rows of one pass three times over, each as long as the first.
+    struct Row {
+        int pos, row;
+        int64_t ns;
+    };
+    std::vector<Row> rows;
+    SongRenderOutput out;
+    out.ctx = &rows;
+    out.row = [](void *ctx, int pos, int row, int64_t ns) {
+        static_cast<std::vector<Row> *>(ctx)->push_back({pos, row, ns});
+    };
+    SongRenderResult once = song_render(out);
+    const std::vector<Row> one = rows;
+    rows.clear();
+    SongRenderResult thrice = song_render(out, kSongRenderMaxNs, 3);
+    ASSERT_EQ(one.size(), 96u);
+    ASSERT_EQ(rows.size(), 3 * one.size());
+    // (Times from each pass's second row: the first row of the first pass starts before the
+    // timer's first tick.)
+    const size_t n = one.size();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row &r = rows[i], &o = one[i % n];
+        ASSERT_EQ(r.pos, o.pos) << i;
+        ASSERT_EQ(r.row, o.row) << i;
+        if (i % n == 0) continue;
+        ASSERT_NEAR(double(r.ns - rows[i - i % n + 1].ns), double(o.ns - one[1].ns), 1000) << i;
+    }
+    const double pass_ns = double(rows[n + 1].ns - rows[1].ns);
+    EXPECT_NEAR(double(rows[2 * n + 1].ns - rows[n + 1].ns), pass_ns, 1000);
+    EXPECT_NEAR(double(thrice.end_ns - rows[2 * n + 1].ns), double(once.end_ns - one[1].ns), 1000);
+    std::vector<int16_t> want = plain.samples;
+    fade_out(want.data() + want.size() - 96000, 96000);
+    EXPECT_TRUE(want == faded.samples);
+    EXPECT_EQ(faded.samples.back(), 0);
+    double tail = 0;
+    for (size_t i = want.size() - 4800; i < want.size(); ++i) tail += std::abs(faded.samples[i]);
+    EXPECT_LT(tail / 4800, 400) << "the last tenth of a second is nearly silent";
+}
+
+// A VGM file plays the passes too; it holds no sound, so there is no fade to ask for.
+TEST_F(Export, VgmPassesAndNoFadeQuestion) {
+    answer("twice.vgm", "2");
+    Export_Song();
+    EXPECT_TRUE(keys_used());
+    VgmRead r = read_vgm_file(base + "/twice.vgm");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NEAR(r.total / 44100.0, 2 * kSongSeconds, 0.02);
+    ASSERT_TRUE(r.looped);
+    EXPECT_NEAR(r.loop_at / 44100.0, 0.013, 0.005);
+}
+
+// Esc at the passes or at the fade-out writes nothing.
+TEST_F(Export, EscAtTheNumbersWritesNothing) {
+    for (const char *after : {"esc", "enter esc"}) {
+        SCOPED_TRACE(after);
+        std::string erase;
+        for (int i = 0; i < 20; ++i) erase += "backspace ";
+        keys(erase);
+        type("never.wav");
+        keys(std::string("enter ") + after);
+        Export_Song();
+        EXPECT_TRUE(keys_used());
+        EXPECT_FALSE(fs::exists(base + "/never.wav"));
+        EXPECT_EQ(row(4), std::string(90, ' '));
     }
 }
 
@@ -243,7 +353,8 @@ TEST(ExportScript, AltXExportsFromAScript) {
     fs::copy_file(std::string(VEMO_SOURCE_DIR) + "/examples/arpeggio_street.vm2",
                   dir + "/street.vm2");
     std::string script = dir + "/script.txt";
-    std::ofstream(script) << "key alt+x\nscreen " << dir << "/prompt.txt\nkey enter\nscreen " << dir
+    std::ofstream(script) << "key alt+x\nscreen " << dir
+                          << "/prompt.txt\nkey enter\nkey enter\nkey enter\nscreen " << dir
                           << "/done.txt\n";
     std::string command = "cd " + dir + " && XDG_STATE_HOME=" + dir + "/state " + VEMO_BIN +
                           " --headless --script " + script + " street.vm2 >/dev/null 2>&1";

@@ -2,6 +2,7 @@
 // number of its own): the size a new window takes, resizing, full screen, --scale, the
 // pointer while typing, and what the pixels show.
 #include "platform/window/psf_font.h"
+#include "platform/window/scope_layout.h"
 #include "platform/window/window_layout.h"
 #include "tests/support/x_server.h"
 
@@ -36,7 +37,7 @@ ProbeOut run_probe(const std::string &display, const std::string &args) {
 
 // The probe's "window ..." lines, as key=value fields.
 struct Report {
-    std::string size, pos, usable, scale, picture, frame, full, hidden;
+    std::string size, pos, usable, scale, picture, frame, full, hidden, scopes;
 };
 
 std::vector<Report> reports(const std::string &out) {
@@ -57,6 +58,7 @@ std::vector<Report> reports(const std::string &out) {
             if (key == "frame") r.frame = value;
             if (key == "full") r.full = value;
             if (key == "hidden") r.hidden = value;
+            if (key == "scopes") r.scopes = value;
         }
         found.push_back(r);
     }
@@ -108,15 +110,17 @@ class WindowOnScreen : public testing::TestWithParam<Screen> {
     }
 };
 
-// The new window is the largest that fits the screen, wholly on it; on 1920 x 1080 that is
-// scale 2. The border is red, the picture's first cell blue.
+// The new window is the largest that fits the screen, wholly on it, with room for the scopes
+// where the screen has it; on 1920 x 1080 that is scale 2 and the scopes beside the frame. The
+// border is red, the picture's first cell blue.
 TEST_P(WindowOnScreen, NewWindowIsTheLargestThatFits) {
     Screen s = GetParam();
     ProbeOut r = probe("window-report window-pixels");
     std::vector<Report> rep = reports(r.out);
     ASSERT_EQ(rep.size(), 1u) << r.out;
-    WindowSize want = default_window_size(s.w, s.h, 720, 480, 0);
-    WindowLayout layout = window_layout(want.w, want.h, 720, 480, 0);
+    WindowSize want = new_window_size(s.w, s.h, 720, 480, 0);
+    ScreenLayout screen = screen_layout(want.w, want.h, 720, 480, 0, ScopeChoice::by_room);
+    const WindowLayout &layout = screen.picture;
     EXPECT_EQ(rep[0].usable, "0,0," + std::to_string(s.w) + "x" + std::to_string(s.h));
     EXPECT_EQ(rep[0].size, std::to_string(want.w) + "x" + std::to_string(want.h));
     EXPECT_EQ(rep[0].pos,
@@ -124,9 +128,11 @@ TEST_P(WindowOnScreen, NewWindowIsTheLargestThatFits) {
     EXPECT_EQ(rep[0].scale, scale(layout));
     EXPECT_EQ(rep[0].picture, rect(layout.picture));
     EXPECT_EQ(rep[0].frame, rect(layout.frame));
+    EXPECT_EQ(rep[0].scopes, screen.scopes.shown ? rect(screen.scopes.column) : "none");
     if (s.w == 1920) {
-        EXPECT_GE(want.w, 1400);
+        EXPECT_EQ(want.w, 1840);
         EXPECT_EQ(rep[0].scale, "2/1");
+        EXPECT_EQ(rep[0].scopes, "1472,0,368x1080");
     }
     EXPECT_EQ(lines_with(r.out, "pixels"), "pixels frame=AA0000 picture=0000AA corner=AA0000\n");
 }
@@ -154,7 +160,7 @@ TEST_P(WindowOnScreen, AltEnterTogglesFullScreen) {
     ProbeOut r = probe("window-size=800x600 window-fullscreen window-pixels window-fullscreen");
     std::vector<Report> rep = reports(r.out);
     ASSERT_EQ(rep.size(), 3u) << r.out;
-    WindowLayout full = window_layout(s.w, s.h, 720, 480, 0);
+    WindowLayout full = screen_layout(s.w, s.h, 720, 480, 0, ScopeChoice::by_room).picture;
     EXPECT_EQ(rep[1].full, "1");
     EXPECT_EQ(rep[1].size, std::to_string(s.w) + "x" + std::to_string(s.h));
     EXPECT_EQ(rep[1].scale, scale(full));
@@ -162,22 +168,26 @@ TEST_P(WindowOnScreen, AltEnterTogglesFullScreen) {
     EXPECT_EQ(lines_with(r.out, "pixels"),
               "pixels frame=AA0000 picture=0000AA corner=" +
                   std::string(full.frame.x == 0 ? "AA0000" : "000000") + "\n");
-    if (s.h == 1080) {
-        EXPECT_EQ(rep[1].picture, "240,60,1440x960");
+    if (s.h == 1080) { // the frame at the left, the scopes in the 448 pixels beside it
+        EXPECT_EQ(rep[1].picture, "16,60,1440x960");
+        EXPECT_EQ(rep[1].scopes, "1472,0,448x1080");
     }
     EXPECT_EQ(rep[2].full, "0");
     EXPECT_EQ(rep[2].size, "800x600");
 }
 
-// --scale N opens the window at N whole, and keeps whole scales when resized.
+// --scale N opens the window at N whole (with the scopes beside it), and keeps whole scales
+// when resized.
 TEST_P(WindowOnScreen, ForcedScaleStaysWhole) {
     ProbeOut r = probe("--scale 1 window-report window-size=1000x700");
     std::vector<Report> rep = reports(r.out);
     ASSERT_EQ(rep.size(), 2u) << r.out;
-    EXPECT_EQ(rep[0].size, "736x552");
+    EXPECT_EQ(rep[0].size, "920x552");
     EXPECT_EQ(rep[0].scale, "1/1");
+    EXPECT_EQ(rep[0].scopes, "736,0,184x552");
     EXPECT_EQ(rep[1].scale, "1/1");
-    EXPECT_EQ(rep[1].picture, "140,110,720x480");
+    EXPECT_EQ(rep[1].picture, "8,110,720x480");
+    EXPECT_EQ(rep[1].scopes, "736,74,264x552");
 }
 
 // A key hides the mouse pointer; moving the mouse brings it back.
@@ -185,6 +195,48 @@ TEST_P(WindowOnScreen, TypingHidesThePointer) {
     ProbeOut r = probe("window-type");
     EXPECT_EQ(lines_with(r.out, "typed"), "typed hidden=1 cursor=0\n");
     EXPECT_EQ(lines_with(r.out, "moved"), "moved hidden=0 cursor=1\n");
+}
+
+// Alt+G hides the scopes where the window has room for them and shows them where it has not
+// (the picture then drawn beside them); again, back. The program never sees the key.
+TEST_P(WindowOnScreen, AltGTogglesTheScopesAndNoScreenSeesIt) {
+    Screen s = GetParam();
+    ProbeOut r = probe("window-report window-alt-g window-alt-g");
+    std::vector<Report> rep = reports(r.out);
+    ASSERT_EQ(rep.size(), 3u) << r.out;
+    WindowSize w = new_window_size(s.w, s.h, 720, 480, 0);
+    bool room = s.w == 1920;
+    ScreenLayout first = screen_layout(w.w, w.h, 720, 480, 0, ScopeChoice::by_room);
+    ScreenLayout toggled =
+        screen_layout(w.w, w.h, 720, 480, 0, room ? ScopeChoice::hidden : ScopeChoice::shown);
+    EXPECT_EQ(rep[0].scopes, room ? rect(first.scopes.column) : "none");
+    EXPECT_EQ(rep[1].scopes, room ? "none" : rect(toggled.scopes.column));
+    EXPECT_EQ(rep[1].picture, rect(toggled.picture.picture));
+    EXPECT_EQ(rep[2].scopes, rep[0].scopes);
+    EXPECT_EQ(rep[2].picture, rep[0].picture);
+    EXPECT_EQ(lines_with(r.out, "key 00 22"), "") << "Alt+G reached the program";
+}
+
+// A click on a voice's scope is handed to the program as that voice, the right button as its
+// solo; a click on the picture is none.
+TEST_P(WindowOnScreen, AClickOnAScopeIsItsVoice) {
+    std::string show = GetParam().w == 1920 ? "" : "window-alt-g ";
+    ProbeOut r = probe(show + "window-click=1,left window-click=3,left window-click=9,right "
+                              "window-click=0,left window-click=0,right");
+    EXPECT_EQ(lines_with(r.out, "click"), "click voice=1 solo=0\n"
+                                          "click voice=3 solo=0\n"
+                                          "click voice=9 solo=1\n"
+                                          "click none\n"
+                                          "click none\n");
+}
+
+// Typing hides the pointer over the picture, not over the scopes.
+TEST_P(WindowOnScreen, ThePointerStaysOverTheScopesWhileTyping) {
+    std::string show = GetParam().w == 1920 ? "" : "window-alt-g ";
+    ProbeOut r = probe(show + "window-type-over=5 window-type-over=0 window-type-over=9");
+    EXPECT_EQ(lines_with(r.out, "typed-over"), "typed-over 5 hidden=0\n"
+                                               "typed-over 0 hidden=1\n"
+                                               "typed-over 9 hidden=0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowOnScreen,

@@ -35,6 +35,11 @@ const Case kCases[] = {
     {"--loops", "1e10", false, 0}, // once converted to int past its range
     {"--loops", "0", false, 0},
     {"--loops", "2.5", false, 0},
+    {"--fade", "0", true, 0},
+    {"--fade", "2.5", true, 2.5},
+    {"--fade", "30", true, 30},
+    {"--fade", "30.01", false, 0},
+    {"--fade", "-1", false, 0},
     {"--rate", "8000", true, 8000},
     {"--rate", "192000", true, 192000},
     {"--rate", "1e10", false, 0},

@@ -4,26 +4,15 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sndfile.h>
 #include <sys/stat.h>
 
 #include "player/stem_files.h"
 #include "tests/support/player_test_support.h"
+#include "tests/support/sound_samples.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<int16_t> read_sound(const std::string &path, int *rate = nullptr) {
-    SF_INFO info = {};
-    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
-    if (f == nullptr) return {};
-    std::vector<int16_t> s(static_cast<size_t>(info.frames * info.channels));
-    sf_read_short(f, s.data(), static_cast<sf_count_t>(s.size()));
-    sf_close(f);
-    if (rate != nullptr) *rate = info.samplerate;
-    return s;
-}
-
 // The residual of `b` against `a`, in dB below `a`'s power.
 double residual_db(const std::vector<int16_t> &a, const std::vector<int64_t> &b) {
     double signal = 0, error = 0;
@@ -84,7 +73,7 @@ TEST_P(Stems, AddUpToTheFullRender) {
               0)
         << err;
     int rate = 0;
-    std::vector<int16_t> mix = read_sound(full, &rate);
+    std::vector<int16_t> mix = sound_samples(full, &rate);
     ASSERT_GT(mix.size(), 48000u);
     std::vector<int64_t> sum(mix.size(), 0);
     std::vector<int> found;
@@ -93,7 +82,7 @@ TEST_P(Stems, AddUpToTheFullRender) {
         if (!fs::exists(name)) continue;
         found.push_back(v);
         int stem_rate = 0;
-        std::vector<int16_t> s = read_sound(name, &stem_rate);
+        std::vector<int16_t> s = sound_samples(name, &stem_rate);
         ASSERT_EQ(stem_rate, rate);
         ASSERT_EQ(s.size(), mix.size()) << name;
         for (size_t i = 0; i < s.size(); ++i) sum[i] += s[i];
@@ -121,8 +110,8 @@ TEST(StemsApart, AVoiceIsSilentUntilItsFirstNote) {
     fs::create_directories(dir);
     write_song_file(dir + "/song.vm2", image_of(two_voices_apart()));
     ASSERT_EQ(run_program(VEMOPLAY_BIN, {"--stems", dir, "--no-progress", dir + "/song.vm2"}), 0);
-    std::vector<int16_t> first = read_sound(dir + "/song-voice1.wav");
-    std::vector<int16_t> fifth = read_sound(dir + "/song-voice5.wav");
+    std::vector<int16_t> first = sound_samples(dir + "/song-voice1.wav");
+    std::vector<int16_t> fifth = sound_samples(dir + "/song-voice5.wav");
     // Row 32 at speed 6 and 50 ticks a second: 3.84 s; the filter reaches 1 ms ahead.
     size_t start = static_cast<size_t>(3.83 * 48000);
     ASSERT_GT(fifth.size(), start);

@@ -175,8 +175,8 @@ TEST_F(TextMode, HelpPageFourListsOurOwnKeys) {
     EXPECT_EQ(row(2).substr(80, 6), "Page 4");
     EXPECT_EQ(row(29).substr(74, 7), "Page Up");
     const char *const keys[] = {
-        "Control Z:", "Control Y:", "Control Backspace:", "Alt X:", "Alt Enter:", "Alt V:",
-        "Alt G:",     "Shift F9:",  "Shift F10:",         "Alt B:", "Alt K:"};
+        "Control Z:", "Control Y:",     "Control Backspace:", "Alt X:",     "Alt Enter:", "Alt V:",
+        "Alt G:",     "Click a scope:", "Shift F9:",          "Shift F10:", "Alt B:",     "Alt K:"};
     for (const char *k : keys) {
         SCOPED_TRACE(k);
         bool found = false;

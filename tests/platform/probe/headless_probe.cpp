@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -66,11 +67,14 @@ void play_tone() {
 void print_window() {
     WindowReport r = window_report();
     const WindowLayout &l = r.layout;
+    char scopes[64] = "none";
+    const LayoutRect &c = r.scopes.column;
+    if (r.scopes.shown) std::snprintf(scopes, sizeof scopes, "%d,%d,%dx%d", c.x, c.y, c.w, c.h);
     std::printf("window open=%d pos=%d,%d size=%dx%d usable=%d,%d,%dx%d full=%d hidden=%d "
-                "scale=%d/%d picture=%d,%d,%dx%d frame=%d,%d,%dx%d\n",
+                "scale=%d/%d picture=%d,%d,%dx%d frame=%d,%d,%dx%d scopes=%s\n",
                 r.open, r.x, r.y, r.w, r.h, r.usable_x, r.usable_y, r.usable_w, r.usable_h,
                 r.fullscreen, r.pointer_hidden, l.scale_num, l.scale_den, l.picture.x, l.picture.y,
-                l.picture.w, l.picture.h, l.frame.x, l.frame.y, l.frame.w, l.frame.h);
+                l.picture.w, l.picture.h, l.frame.x, l.frame.y, l.frame.w, l.frame.h, scopes);
     std::fflush(stdout);
 }
 
@@ -110,8 +114,34 @@ uint32_t window_pixel(int x, int y) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
 }
 
+void push_mouse(uint32_t type, int x, int y, uint8_t button) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = 1;
+        e.motion.x = x, e.motion.y = y;
+    } else {
+        e.button.windowID = 1;
+        e.button.x = x, e.button.y = y;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+    }
+    SDL_PushEvent(&e);
+}
+
+// The centre of voice v's scope (0..8), or of the picture for v = -1.
+void scope_centre(int v, int &x, int &y) {
+    WindowReport r = window_report();
+    const LayoutRect &b = v >= 0 ? r.scopes.scope[v] : r.layout.picture;
+    x = b.x + b.w / 2, y = b.y + b.h / 2;
+}
+
 // The window commands of the probe: window-report, window-size=WxH, window-fullscreen,
-// window-type (a key hides the pointer, a mouse move shows it), window-pixels, window-shot=FILE.
+// window-type (a key hides the pointer, a mouse move shows it), window-pixels, window-shot=FILE;
+// for the scopes window-alt-g (Alt+G), window-click=V,left|right (a click on voice V's scope,
+// 1..9, or 0 on the picture: the click the program then takes), window-type-over=V (the pointer
+// moved over voice V's scope, or 0 the picture, then a key typed).
 void window_command(const std::string &a) {
     if (a == "window-report") {
         settle([] { return true; });
@@ -150,6 +180,33 @@ void window_command(const std::string &a) {
         std::printf("pixels frame=%06X picture=%06X corner=%06X\n",
                     window_pixel(l.frame.x, l.frame.y), window_pixel(l.picture.x, l.picture.y),
                     window_pixel(0, 0));
+    } else if (a == "window-alt-g") {
+        bool was = window_report().scopes.shown;
+        push_key(SDL_SCANCODE_G, KMOD_LALT, true);
+        push_key(SDL_SCANCODE_G, KMOD_LALT, false);
+        settle([&] { return window_report().scopes.shown != was; });
+        print_window();
+    } else if (a.rfind("window-click=", 0) == 0) {
+        int v = std::atoi(a.c_str() + 13) - 1, x, y;
+        uint8_t button = a.find("right") != std::string::npos ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+        scope_centre(v, x, y);
+        push_mouse(SDL_MOUSEBUTTONDOWN, x, y, button);
+        push_mouse(SDL_MOUSEBUTTONUP, x, y, button);
+        window_process_events();
+        VoiceClick c;
+        if (platform_take_voice_click(c))
+            std::printf("click voice=%d solo=%d\n", c.voice + 1, c.solo);
+        else
+            std::printf("click none\n");
+    } else if (a.rfind("window-type-over=", 0) == 0) {
+        int x, y;
+        scope_centre(std::atoi(a.c_str() + 17) - 1, x, y);
+        push_mouse(SDL_MOUSEMOTION, x, y, 0);
+        window_process_events();
+        push_key(SDL_SCANCODE_A, 0, true);
+        push_key(SDL_SCANCODE_A, 0, false);
+        window_process_events();
+        std::printf("typed-over %s hidden=%d\n", a.c_str() + 17, window_report().pointer_hidden);
     } else if (a.rfind("window-shot=", 0) == 0) {
         SDL_Surface *s = SDL_GetWindowSurface(SDL_GetWindowFromID(1));
         if (s) SDL_SaveBMP(s, a.c_str() + 12);
