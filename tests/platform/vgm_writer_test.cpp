@@ -21,8 +21,14 @@ int64_t chip_sample_at(uint64_t t) {
     return std::llround(t * kChipRate / 44100.0L);
 }
 
+// A folder of this run's own: a process number can come again, and a file or folder an earlier
+// run left under the same name would then stand in the way.
 std::string temp(const std::string &name) {
-    return testing::TempDir() + "vgm_" + std::to_string(getpid()) + "_" + name;
+    static const std::string folder = [] {
+        std::string t = testing::TempDir() + "vgm_XXXXXX";
+        return mkdtemp(t.data()) ? t + "/" : testing::TempDir();
+    }();
+    return folder + name;
 }
 
 bool exists(const std::string &path) {
