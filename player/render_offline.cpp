@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 #include "platform/opl2/opl2.h"
-#include "platform/sound/resampler.h"
+#include "platform/sound/offline_resampler.h"
 #include "platform/sound/sound_file.h"
 #include "player/exit_codes.h"
 #include "player/player_output.h"
@@ -53,11 +54,11 @@ double progress(const RenderOptions &o, double seconds_done, double max_seconds)
 
 int render_offline(const SongImage &song, const RenderOptions &o) {
     SoundFile *wav = nullptr;
-    Resampler resampler;
+    OfflineResampler resampler;
     SoundWriter *writer = nullptr;
     if (!o.wav.empty()) {
         std::string error;
-        if (!resampler_init(resampler, o.rate)) {
+        if (!offline_resampler_init(resampler, o.rate)) {
             std::fprintf(stderr, "vemoplay: no sound file at %d Hz (8000..192000)\n", o.rate);
             return kExitUsage;
         }
@@ -89,7 +90,7 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         return kExitOutput;
     }
 
-    if (wav != nullptr) writer = sound_writer_start(wav, resampler);
+    if (wav != nullptr) writer = sound_writer_start(wav, std::move(resampler));
 
     player_dispatch(Init_Player);
     PlayerArgs args;

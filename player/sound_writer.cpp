@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -53,10 +54,10 @@ void run(SoundWriter &w) {
 }
 } // namespace
 
-SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler) {
+SoundWriter *sound_writer_start(SoundFile *file, OfflineResampler &&resampler) {
     auto *w = new SoundWriter;
     w->sound.file = file;
-    w->sound.resampler = resampler;
+    w->sound.resampler = std::move(resampler);
     try {
         w->thread = std::thread(run, std::ref(*w));
         w->threaded = true;

@@ -11,9 +11,9 @@ namespace vemoplay {
 
 struct SoundWriter;
 
-// Takes over `file` and a copy of the prepared `resampler`. Never fails: where no thread can be
+// Takes over `file` and the prepared `resampler`. Never fails: where no thread can be
 // started, the work is done in sound_writer_add itself.
-SoundWriter *sound_writer_start(SoundFile *file, const Resampler &resampler);
+SoundWriter *sound_writer_start(SoundFile *file, OfflineResampler &&resampler);
 // Queues `n` chip samples (copied); waits only while the thread is several blocks behind.
 void sound_writer_add(SoundWriter *w, const int16_t *samples, size_t n);
 // Ends the file at `frames` output samples (the render's length at the file's rate: the last

@@ -35,8 +35,8 @@ bool stems_begin(Stems &s, const std::string &dir, const std::string &song_file,
     }
     for (int c = 0; c < 9; ++c) {
         s.names[c] = stem_file_name(dir, song_file, c, flac);
-        bool made =
-            resampler_init(s.sound[c].resampler, rate) && replace_begin(s.file[c], s.names[c]);
+        bool made = offline_resampler_init(s.sound[c].resampler, rate) &&
+                    replace_begin(s.file[c], s.names[c]);
         if (made) s.sound[c].file = sound_file_create_fd(s.file[c].fd, rate, flac, error);
         if (!made || s.sound[c].file == nullptr) {
             if (!made) error = "cannot write " + s.names[c];

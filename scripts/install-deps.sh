@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libsndfile1-dev
           libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth
-          clang clang-format libclang-rt-14-dev pulseaudio pulseaudio-utils xdotool)
+          clang clang-format libclang-rt-14-dev pulseaudio pulseaudio-utils xdotool
+          libsoxr-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

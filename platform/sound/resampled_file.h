@@ -1,16 +1,16 @@
 #pragma once
-// A sound file fed with chip samples: what is added goes through the resampler into the file,
-// and the end gives the filter's look-ahead silence, so that the file has exactly the length
-// asked for. Used by vemoplay's renders and stems and by the tracker's export.
+// A sound file fed with chip samples: what is added goes through the offline resampler into the
+// file, and the end gives the filter's look-ahead silence, so that the file has exactly the
+// length asked for. Used by vemoplay's renders and stems and by the tracker's export.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound/resampler.h"
+#include "platform/sound/offline_resampler.h"
 #include "platform/sound/sound_file.h"
 
 struct ResampledFile {
-    Resampler resampler; // prepared by the caller (resampler_init)
+    OfflineResampler resampler; // prepared by the caller (offline_resampler_init)
     SoundFile *file = nullptr;
     int64_t written = 0; // output samples in the file
     bool ok = true;      // false once a write failed

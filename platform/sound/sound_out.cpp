@@ -2,6 +2,7 @@
 
 #include "platform/sound/audio_device.h"
 #include "platform/sound/device_clock.h"
+#include "platform/sound/offline_resampler.h"
 #include "platform/sound/resampler.h"
 
 #include <sndfile.h>
@@ -61,7 +62,10 @@ struct SoundOut {
     std::deque<ChipWrite> queue;
     std::vector<ChipWrite> taken;
     StampedChip sc;
-    Resampler rs;
+    Resampler rs;         // live and manual: the ratio follows the device's clock
+    OfflineResampler ors; // offline: the renders' resampler
+    bool offline = false;
+    int64_t drop_until = 0; // offline: output samples before this one are dropped
     std::vector<int16_t> chip_buf;
     std::vector<int16_t> out_buf; // offline output, from out_read on
     size_t out_read = 0;
@@ -93,13 +97,28 @@ void take_incoming() {
     so.taken.clear();
 }
 
-// Renders the chip up to sample `end` into the resampler.
+void write_stream();
+
+// Renders the chip up to sample `end` into the resampler (offline: through it into the output,
+// and on into the file while streaming).
 void render_to(int64_t end) {
     while (so.sc.pos < end) {
         int64_t n = std::min<int64_t>(end - so.sc.pos, 4096);
         so.chip_buf.resize(size_t(n));
         stamped_chip_run(so.sc, so.queue, so.sc.pos + n, so.chip_buf.data());
-        resampler_push(so.rs, so.chip_buf.data(), size_t(n));
+        if (!so.offline) {
+            resampler_push(so.rs, so.chip_buf.data(), size_t(n));
+            continue;
+        }
+        size_t at = so.out_buf.size();
+        offline_resampler_push(so.ors, so.chip_buf.data(), size_t(n), so.out_buf);
+        int64_t drop = std::min<int64_t>(int64_t(so.out_buf.size() - at),
+                                         so.drop_until - int64_t(so.frames_made));
+        if (drop > 0)
+            so.out_buf.erase(so.out_buf.begin() + std::ptrdiff_t(at),
+                             so.out_buf.begin() + std::ptrdiff_t(at) + drop);
+        so.frames_made = uint64_t(so.ors.produced);
+        if (so.stream) write_stream();
     }
 }
 
@@ -183,12 +202,17 @@ void unpark() {
     if (live) audio_device_unpark();
 }
 
-void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
+void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms,
+           OfflineFilter filter = OfflineFilter::renders) {
     sound_close();
     drop_stream();
     so.queue.clear();
     stamped_chip_reset(so.sc);
     resampler_init(so.rs, rate);
+    so.offline = mode == Mode::offline && filter == OfflineFilter::renders;
+    so.ors = OfflineResampler{};
+    so.drop_until = 0;
+    if (so.offline) offline_resampler_init(so.ors, rate);
     so.out_buf.clear();
     so.out_read = 0;
     so.now = now;
@@ -266,8 +290,8 @@ void sound_open_manual(int rate, int frames, SoundClock now_ns, int latency_ms) 
     start(Mode::manual, rate, frames, now_ns, latency_ms);
 }
 
-void sound_open_offline(int rate) {
-    start(Mode::offline, rate, 0, nullptr, 0);
+void sound_open_offline(int rate, OfflineFilter filter) {
+    start(Mode::offline, rate, 0, nullptr, 0, filter);
 }
 
 void sound_close() {
@@ -343,13 +367,13 @@ void sound_bus_sink(void *, int64_t time_ns, uint8_t reg, uint8_t val) {
 void sound_offline_render_until(int64_t time_ns) {
     if (!sound_is_offline()) return;
     take_incoming();
-    render_to(opl2_samples_before(time_ns));
     // Drop what was taken before appending, so the buffer does not grow without end.
     if (so.out_read > 0 && so.out_read * 2 >= so.out_buf.size()) {
         so.out_buf.erase(so.out_buf.begin(), so.out_buf.begin() + std::ptrdiff_t(so.out_read));
         so.out_read = 0;
     }
-    for (;;) {
+    render_to(opl2_samples_before(time_ns));
+    while (!so.offline) { // the device's filter: pulled as a device would
         size_t at = so.out_buf.size();
         so.out_buf.resize(at + 4096);
         size_t got = pull(so.out_buf.data() + at, 4096);
@@ -358,6 +382,13 @@ void sound_offline_render_until(int64_t time_ns) {
         if (got < 4096) break;
     }
     publish_stats();
+}
+
+void sound_offline_drop_before(int64_t time_ns) {
+    so.out_buf.clear();
+    so.out_read = 0;
+    int64_t chip = opl2_samples_before(time_ns);
+    so.drop_until = so.offline ? offline_resampled_length(chip, so.ors.out_rate) : 0;
 }
 
 size_t sound_offline_take(int16_t *out, size_t max) {
@@ -440,6 +471,10 @@ bool sound_offline_stream_end(std::string &error) {
         error = "no sound file is being written";
         return false;
     }
+    // The file is as long as what was rendered: the resampler's look-ahead takes silence.
+    if (so.offline)
+        offline_resampler_end_at(so.ors, offline_resampled_length(so.sc.pos, so.ors.out_rate),
+                                 so.out_buf);
     write_stream();
     bool ok = so.stream_ok;
     if (!ok) error = "cannot write " + so.stream_path + ": " + sf_strerror(so.stream);
@@ -458,10 +493,7 @@ bool sound_offline_stream_end(std::string &error) {
 }
 
 size_t sound_offline_buffered_bytes() {
-    size_t history = (so.rs.history.capacity() + so.rs.scratch.capacity()) * sizeof(float);
-    for (int s = 0; s < so.rs.halvings; s++)
-        history += so.rs.stages[s].buf.capacity() * sizeof(float);
-    return so.queue.size() * sizeof(ChipWrite) + so.out_buf.capacity() * sizeof(int16_t) + history +
+    return so.queue.size() * sizeof(ChipWrite) + so.out_buf.capacity() * sizeof(int16_t) +
            so.chip_buf.capacity() * sizeof(int16_t);
 }
 

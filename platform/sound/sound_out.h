@@ -28,8 +28,10 @@
 //
 // Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
 // and sound_offline_take hands out the output, or it goes straight to a file as it is made
-// (sound_offline_stream_begin). It is the same chain with an ideal device clock,
-// so the samples equal what the device would have played, and are the same on every run.
+// (sound_offline_stream_begin). It is the same chain with an ideal device clock, resampled by
+// the renders' resampler (flat to 20 kHz, platform/sound/offline_resampler.h), or by the live
+// one (OfflineFilter::device): the samples then equal what the device would have played. Both
+// are the same on every run.
 //
 // Without a device (live open failed) or before any open, writes are dropped: silence.
 #include "platform/opl2/opl2.h"
@@ -71,8 +73,12 @@ using SoundClock = int64_t (*)();
 // none; a message has then gone to stderr and writes are dropped.
 bool sound_open_live(int rate, int frames, SoundClock now_ns,
                      int latency_ms = sound_default_latency_ms);
+// The offline chain's resampler: the renders' (offline_resampler.h), or the live chain's, so that
+// the samples are those an ideal device would play (for tests and tools).
+enum class OfflineFilter { renders, device };
 // Starts the offline chain at `rate` Hz (no device).
-void sound_open_offline(int rate = sound_default_rate);
+void sound_open_offline(int rate = sound_default_rate,
+                        OfflineFilter filter = OfflineFilter::renders);
 // Stops either mode; further writes are dropped until the next open.
 void sound_close();
 bool sound_is_live();
@@ -84,8 +90,11 @@ void sound_write(int64_t time_ns, uint8_t reg, uint8_t val);
 void sound_bus_sink(void *ctx, int64_t time_ns, uint8_t reg, uint8_t val);
 
 // Offline: renders up to machine time `time_ns`. The output available afterwards reaches
-// about 0.8 ms short of it (the resampler looks half a filter length ahead).
+// short of it by the resampler's delay (about 15 ms; 0.8 ms with the device's filter).
 void sound_offline_render_until(int64_t time_ns);
+// Offline: drops the output rendered and not yet taken, and (the renders' resampler) all output
+// of machine time before `time_ns` still to come out of the resampler.
+void sound_offline_drop_before(int64_t time_ns);
 // Offline: moves up to `max` rendered output samples to `out`; returns how many.
 size_t sound_offline_take(int16_t *out, size_t max);
 // Offline: output samples rendered and not yet taken.
@@ -104,7 +113,8 @@ bool sound_offline_stream_begin(const std::string &path, std::string &error);
 // The name the streamed file gets when it ends.
 void sound_offline_stream_rename(const std::string &path);
 bool sound_offline_streaming();
-// Writes what is rendered and not yet written, closes the file and renames it into place.
+// Writes what is rendered and not yet written (the renders' resampler: up to the machine time
+// rendered, its delay given silence), closes the file and renames it into place.
 bool sound_offline_stream_end(std::string &error);
 // Bytes the offline chain holds besides its fixed tables: queued writes, rendered output not yet
 // taken or written, and the resampler's input not yet consumed.

@@ -103,8 +103,8 @@ TEST(LagControl, OnTargetFromTheFirstSoundWheneverOpened) {
 TEST(LagControl, OpenedAtZeroOnAnIdealClockPlaysTheOfflineSamplesAfterSilence) {
     Device d{256, 0, 0, false};
     DeviceRun live = run(d, 400, 1000000);
-    // The same writes offline.
-    sound_open_offline(48000);
+    // The same writes offline, through the device's filter.
+    sound_open_offline(48000, OfflineFilter::device);
     for (ChipWrite w : voice) sound_write(0, w.reg, w.val);
     for (int64_t t = 1000000, note = 0; t <= 2200000000; t += 30000000, note++) {
         sound_write(t, 0xA0, uint8_t(0x41 + 7 * (note % 20)));

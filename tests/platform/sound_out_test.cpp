@@ -1,5 +1,6 @@
 // The stamped-write pipeline: writes land on the chip sample their machine time falls on,
-// offline renders are the same every run and equal the live chain on an ideal clock, and
+// offline renders are the same every run, with the device's filter they equal the live chain on
+// an ideal clock, and
 // without an audio device the program is told once and goes on silently.
 #include "platform/sound/sound_out.h"
 
@@ -116,8 +117,9 @@ void queue_tune() {
     }
 }
 
-std::vector<int16_t> offline_render(int64_t step_ns) {
-    sound_open_offline(48000);
+std::vector<int16_t> offline_render(int64_t step_ns,
+                                    OfflineFilter filter = OfflineFilter::renders) {
+    sound_open_offline(48000, filter);
     queue_tune();
     std::vector<int16_t> out;
     for (int64_t t = 0; t <= 1000000000; t += step_ns) {
@@ -138,20 +140,23 @@ int64_t manual_clock() {
 } // namespace
 
 TEST(SoundOut, OfflineRenderIsTheSameEveryRunAndInAnyPieces) {
-    std::vector<int16_t> a = offline_render(10000000);
-    std::vector<int16_t> b = offline_render(10000000);
-    std::vector<int16_t> c = offline_render(1234567);
-    ASSERT_GT(a.size(), 47900u);
-    EXPECT_EQ(a, b);
-    size_t n = std::min(a.size(), c.size());
-    EXPECT_TRUE(std::equal(a.begin(), a.begin() + std::ptrdiff_t(n), c.begin()));
-    int peak = 0;
-    for (int16_t s : a) peak = std::max(peak, std::abs(int(s)));
-    EXPECT_GT(peak, 1000); // the tune is audible
+    for (OfflineFilter filter : {OfflineFilter::renders, OfflineFilter::device}) {
+        std::vector<int16_t> a = offline_render(10000000, filter);
+        std::vector<int16_t> b = offline_render(10000000, filter);
+        std::vector<int16_t> c = offline_render(1234567, filter);
+        // A second of sound, less the resampler's delay.
+        ASSERT_GT(a.size(), filter == OfflineFilter::device ? 47900u : 47000u);
+        EXPECT_EQ(a, b);
+        size_t n = std::min(a.size(), c.size());
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + std::ptrdiff_t(n), c.begin()));
+        int peak = 0;
+        for (int16_t s : a) peak = std::max(peak, std::abs(int(s)));
+        EXPECT_GT(peak, 1000); // the tune is audible
+    }
 }
 
 TEST(SoundOut, LiveChainOnAnIdealClockPlaysTheOfflineSamples) {
-    std::vector<int16_t> offline = offline_render(5000000);
+    std::vector<int16_t> offline = offline_render(5000000, OfflineFilter::device);
     // Callbacks of 512 frames, exactly on time, from 0.2 s on.
     manual_clock_ns = 200000000;
     sound_open_manual(48000, 512, manual_clock);
@@ -387,7 +392,10 @@ TEST(SoundOut, StreamedOutputIsTheOfflineRender) {
     ASSERT_TRUE(sound_offline_stream_end(error)) << error;
     sound_close();
     int rate = 0;
-    EXPECT_EQ(read_wav(path, &rate), want);
+    // The render, and then the resampler's delay: the file is as long as the second rendered.
+    std::vector<int16_t> got = read_wav(path, &rate);
+    ASSERT_EQ(got.size(), 48000u);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin()));
     EXPECT_EQ(rate, 48000);
     std::remove(path.c_str());
     // Into a folder that does not exist: an error at the start, no crash.
