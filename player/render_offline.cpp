@@ -24,7 +24,7 @@
 namespace vemoplay {
 
 namespace {
-constexpr size_t kChunk = 8192;
+constexpr size_t kChunk = kHandOver; // the stems take at most this at once
 static_assert(kChunk >= kMaxTickSamples);
 
 void show_progress(double fraction, bool last) {
@@ -109,8 +109,6 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     bool ok = true;
     auto started = std::chrono::steady_clock::now();
     std::vector<int16_t> buffer(kChunk);
-    std::vector<int16_t> voices(with_stems ? 9 * kChunk : 0);
-    int16_t *tap = with_stems ? voices.data() : nullptr;
     int64_t done = 0;
     bool interrupted = false;
     bool at_jump_back = false; // the render ends right where the song goes back in its order
@@ -126,12 +124,13 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         // With a loop count the render goes tick by tick, so the sound ends right after the
         // tick that went round the order list.
         size_t n = static_cast<size_t>(std::min<int64_t>(kChunk, total - done));
+        int16_t *tap = with_stems ? stems_voices(stems, n) : nullptr;
         if (loops > 0)
-            n = output_render_tick(buffer.data(), n, tap);
+            n = output_render_tick(buffer.data(), n, tap, kStemsStride);
         else
-            output_render(buffer.data(), n, tap);
+            output_render(buffer.data(), n, tap, kStemsStride);
         done += static_cast<int64_t>(n);
-        if (with_stems) stems_add(stems, buffer.data(), tap, n);
+        if (with_stems) stems_add(stems, buffer.data(), n);
         if (writer != nullptr) sound_writer_add(writer, buffer.data(), n);
         if (bar) show_progress(progress(shown, done / opl2_sample_rate, max_seconds), false);
     }

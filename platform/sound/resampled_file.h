@@ -12,8 +12,10 @@
 struct ResampledFile {
     OfflineResampler resampler; // prepared by the caller (offline_resampler_init)
     SoundFile *file = nullptr;
-    int64_t written = 0; // output samples in the file
-    bool ok = true;      // false once a write failed
+    int64_t written = 0;  // output samples in the file
+    bool ok = true;       // false once a write failed
+    bool sounded = false; // a sample other than silence has come
+    int64_t lead = 0;     // the silence before it, not yet resampled
     std::vector<int16_t> out;
 };
 
