@@ -14,13 +14,15 @@
 // the times the program would write them, and counts what the listener would notice.
 #include <cstdint>
 
+#include "platform/sound/sound_out.h"
+
 struct KeyLatencySetup {
     int rate = 48000;
     int frames = 512;
-    int extra_buffers = 1;    // buffers the device holds besides the one being filled
-    int chain_latency_ms = 5; // the live chain's latency (what the tracker opens it with)
-    bool edit = true;         // edit mode (the pattern's note entry), else jam mode
-    int phases = 64;          // key presses, spread evenly over one callback period
+    int extra_buffers = 1; // buffers the device holds besides the one being filled
+    int chain_latency_ms = sound_default_latency_ms; // the live chain's latency (the tracker's)
+    bool edit = true; // edit mode (the pattern's note entry), else jam mode
+    int phases = 64;  // key presses, spread evenly over one callback period
 };
 
 struct KeyLatencyFigures {

@@ -23,7 +23,7 @@ bool number_arg(int &i, int argc, char **argv, int lo, int hi, int &out) {
 
 int main(int argc, char **argv) {
     PlatformOptions defaults;
-    int rate = defaults.audio_rate, latency = 5, phases = 64, seconds = 30;
+    int rate = defaults.audio_rate, latency = sound_default_latency_ms, phases = 64, seconds = 30;
     for (int i = 1; i < argc; ++i) {
         bool ok = false;
         if (!std::strcmp(argv[i], "--rate"))

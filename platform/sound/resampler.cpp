@@ -256,6 +256,13 @@ bool resampler_init(Resampler &r, int out_rate) {
     r.step = r.step_nominal;
     // Silence before the first sample, so that output 0 sits exactly on input 0.
     r.history.assign(size_t(taps / 2 - 1), 0.0f);
+    // Room for pushes of a few thousand samples (the live chain's), so that once it runs the
+    // buffers keep their size and nothing is allocated on the audio thread.
+    constexpr size_t room = 3 * 4096;
+    r.history.reserve(room + size_t(taps));
+    r.scratch.reserve(room);
+    r.halved.reserve(room);
+    for (int s = 0; s < r.halvings; s++) r.stages[s].buf.reserve(room + r.stages[s].h.size());
     r.base = 0;
     r.frac = 0;
     return true;

@@ -20,24 +20,33 @@ void stamped_chip_reset(StampedChip &sc) {
     sc.late_writes = 0;
 }
 
-void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out) {
-    while (sc.pos < end) {
-        while (!queue.empty()) {
-            int64_t due = opl2_samples_before(queue.front().time_ns);
-            if (due > sc.pos) break;
-            if (due < sc.pos) sc.late_writes++;
-            opl2_write(sc.chip, queue.front().reg, queue.front().val);
-            queue.pop_front();
-        }
-        int64_t next = end;
-        if (!queue.empty()) next = std::min(end, opl2_samples_before(queue.front().time_ns));
-        opl2_generate(sc.chip, out, size_t(next - sc.pos));
-        out += next - sc.pos;
-        sc.pos = next;
-    }
-}
-
 namespace {
+
+// The writes waiting for their samples, in an array that keeps its room: on the audio thread
+// nothing is allocated once the chain has run a moment (a deque takes and frees a block every
+// few dozen writes).
+struct WriteQueue {
+    std::vector<ChipWrite> w;
+    size_t head = 0;
+
+    bool empty() const { return head == w.size(); }
+    size_t size() const { return w.size() - head; }
+    const ChipWrite &front() const { return w[head]; }
+    void pop_front() {
+        if (++head == w.size()) clear();
+    }
+    void push_back(const ChipWrite &x) {
+        if (head > 0 && w.size() == w.capacity()) { // room at the front: move down first
+            w.erase(w.begin(), w.begin() + std::ptrdiff_t(head));
+            head = 0;
+        }
+        w.push_back(x);
+    }
+    void clear() {
+        w.clear();
+        head = 0;
+    }
+};
 
 enum class Mode { closed, live, manual, offline };
 
@@ -59,7 +68,7 @@ struct SoundOut {
     std::thread::id park_thread; // the thread that parked the device
 
     // The renderer's own state: the audio thread's while live, the caller's otherwise.
-    std::deque<ChipWrite> queue;
+    WriteQueue queue;
     std::vector<ChipWrite> taken;
     StampedChip sc;
     Resampler rs;         // live and manual: the ratio follows the device's clock
@@ -207,6 +216,10 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms,
     sound_close();
     drop_stream();
     so.queue.clear();
+    // Room made now, so that the audio thread does not allocate as the chain runs.
+    so.queue.w.reserve(8192);
+    so.taken.reserve(8192);
+    so.chip_buf.reserve(4096);
     stamped_chip_reset(so.sc);
     resampler_init(so.rs, rate);
     so.offline = mode == Mode::offline && filter == OfflineFilter::renders;
@@ -230,6 +243,7 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms,
     so.quiet_since = -1;
     so.parked = so.resumed = false;
     so.incoming.clear();
+    so.incoming.reserve(8192);
     so.stats = SoundStats{};
     so.mode = mode;
 }

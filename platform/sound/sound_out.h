@@ -36,9 +36,9 @@
 // Without a device (live open failed) or before any open, writes are dropped: silence.
 #include "platform/opl2/opl2.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 // A register write with the machine time it was made at.
@@ -57,12 +57,29 @@ struct StampedChip {
 // Power-on state at machine time 0.
 void stamped_chip_reset(StampedChip &sc);
 // Produces samples pos .. end-1 into `out` (end - pos of them), applying the writes at the
-// front of `queue`, in order, each just before its sample. Writes for later samples stay queued.
-void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out);
+// front of `queue` (a std::deque<ChipWrite> or the like), in order, each just before its sample.
+// Writes for later samples stay queued.
+template <class Queue>
+void stamped_chip_run(StampedChip &sc, Queue &queue, int64_t end, int16_t *out) {
+    while (sc.pos < end) {
+        while (!queue.empty()) {
+            int64_t due = opl2_samples_before(queue.front().time_ns);
+            if (due > sc.pos) break;
+            if (due < sc.pos) sc.late_writes++;
+            opl2_write(sc.chip, queue.front().reg, queue.front().val);
+            queue.pop_front();
+        }
+        int64_t next = end;
+        if (!queue.empty()) next = std::min(end, opl2_samples_before(queue.front().time_ns));
+        opl2_generate(sc.chip, out, size_t(next - sc.pos));
+        out += next - sc.pos;
+        sc.pos = next;
+    }
+}
 
 constexpr int sound_default_rate = 48000;
 constexpr int sound_default_frames = 512;
-constexpr int sound_default_latency_ms = 5;
+constexpr int sound_default_latency_ms = 1;
 // Live: chip samples (1 ms) kept in hand behind present - latency.
 constexpr int64_t sound_live_headroom = 50;
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace {
+// The chain's default latency (present - latency is where it renders to).
+constexpr int64_t kLatencyNs = int64_t(sound_default_latency_ms) * 1000000;
 
 int64_t clock_ns = 0;
 int64_t test_clock() {
@@ -60,7 +62,7 @@ DeviceRun run(const Device &d, int callbacks, int64_t notes_from_ns) {
         sound_live_pull(block.data(), d.frames);
         r.out.insert(r.out.end(), block.begin(), block.end());
         SoundStats st = sound_stats();
-        r.lag.push_back(opl2_samples_before(clock_ns - 5000000) - st.chip_samples);
+        r.lag.push_back(opl2_samples_before(clock_ns - kLatencyNs) - st.chip_samples);
         r.delay_ms.push_back(
             st.frames == 0 ? -1 : double(clock_ns) / 1e6 - double(st.frames - 1) * 1000.0 / 48000);
     }
@@ -164,7 +166,7 @@ TEST(LagControl, HeldUpAudioThreadSkipsAheadOnceAndIsBackOnTarget) {
         clock_ns = 1000000000 + int64_t(i * period_ns) + (i >= 200 ? 200000000 : 0);
         if (i == 250) sound_write(clock_ns, 0xB0, 0x32);
         sound_live_pull(block.data(), 256);
-        int64_t lag = opl2_samples_before(clock_ns - 5000000) - sound_stats().chip_samples;
+        int64_t lag = opl2_samples_before(clock_ns - kLatencyNs) - sound_stats().chip_samples;
         if (i >= 200) {
             least_after = std::min(least_after, lag);
             most_after = std::max(most_after, lag);

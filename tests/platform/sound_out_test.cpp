@@ -5,15 +5,19 @@
 #include "platform/sound/sound_out.h"
 
 #include "platform/sound/audio_device.h"
+#include "tests/platform/allocation_count.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 namespace {
+// The chain's default latency (present - latency is where it renders to).
+constexpr int64_t kLatencyNs = int64_t(sound_default_latency_ms) * 1000000;
 
 // Channel 0 set up to sound at once on key-on (instant attack), with a tone that makes every
 // sample count. Written at machine time 0.
@@ -184,6 +188,32 @@ TEST(SoundOut, LiveChainOnAnIdealClockPlaysTheOfflineSamples) {
     EXPECT_EQ(st.drift_ppm, 0.0);
 }
 
+TEST(SoundOut, LiveCallbackAllocatesNothingOnceRunning) {
+    // Callbacks of 64 frames with notes written between them, as the tracker plays: after the
+    // first second, ten seconds of callbacks allocate nothing (the audio thread never waits for
+    // the allocator), and the chain stays on its target.
+    manual_clock_ns = 200000000;
+    sound_open_manual(48000, 64, manual_clock);
+    for (const ChipWrite &w : setup) sound_write(manual_clock_ns, w.reg, w.val);
+    std::vector<int16_t> block(64);
+    int allocations = 0;
+    for (int i = 0; i < 11 * 750; i++) {
+        if (i % 20 == 0) { // a note every 27 ms
+            sound_write(manual_clock_ns, 0xA0, uint8_t(0x41 + i % 97));
+            sound_write(manual_clock_ns + 35000, 0xB0, uint8_t(i % 40 ? 0x32 : 0x12));
+        }
+        if (i >= 750) allocation_count_begin();
+        sound_live_pull(block.data(), 64);
+        if (i >= 750) allocations += allocation_count_end();
+        manual_clock_ns += 64 * 1000000000LL / 48000;
+    }
+    SoundStats st = sound_stats();
+    sound_close();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(st.underruns, 0u);
+    EXPECT_EQ(st.late_writes, 0u);
+}
+
 TEST(SoundOut, NoDeviceSaysSoOnceAndGoesOnSilently) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();
@@ -225,7 +255,7 @@ TEST(SoundOut, LiveChainFollowsMachineTimeWhenTheDeviceClockDrifts) {
             sound_live_pull(block.data(), 512);
             // Chip samples rendered short of present - latency: never fewer than none.
             int64_t lag =
-                opl2_samples_before(manual_clock_ns - 5000000) - sound_stats().chip_samples;
+                opl2_samples_before(manual_clock_ns - kLatencyNs) - sound_stats().chip_samples;
             least_lag = std::min(least_lag, lag);
             // With pairs, the first of the two leaves a buffer more; the second is the one the
             // chain keeps on its target.
@@ -360,10 +390,41 @@ TEST(AudioDevice, GapsAreCountedWhenTheDeviceRanDryNotForBursts) {
         double held = 0;
         int gaps = 0;
         for (int i = 0; i < 1000; i++)
-            gaps +=
-                device_gap_step(held, i == 0 ? 0 : c.gaps[size_t(i) % c.gaps.size()], 256, 48000);
+            gaps += device_gap_step(held, i == 0 ? 0 : c.gaps[size_t(i) % c.gaps.size()], 256,
+                                    48000, 0);
         EXPECT_EQ(gaps, c.expected_gaps) << c.what;
     }
+}
+
+TEST(AudioDevice, ThroughAnAudioServerEveryCallbackLaterThanItsBufferIsAGap) {
+    // 128 frames, the server asked to hold 6 ms (288 frames): the device is full after every
+    // callback. Jittery callbacks for a minute give no credit, so a callback 3 ms later than the
+    // server's buffer lasts is counted however long the device ran before it.
+    const double period = 128.0 / 48000, buffer = 0.006;
+    const double capacity = device_capacity("pulseaudio", 128, 48000, 6);
+    EXPECT_EQ(capacity, 288);
+    EXPECT_EQ(device_capacity("alsa", 128, 48000, 6), 0); // not known
+    double held = 0;
+    int gaps = 0;
+    uint32_t seed = 1;
+    for (int i = 0; i < 22500; i++) { // a minute of callbacks up to 1 ms early or late
+        seed = seed * 1664525u + 1013904223u;
+        double jitter = (double(seed >> 8) / double(1 << 24) - 0.5) * 0.002;
+        gaps += device_gap_step(held, period + (i % 2 ? jitter : -jitter), 128, 48000, capacity);
+    }
+    EXPECT_EQ(gaps, 0);
+    EXPECT_TRUE(device_gap_step(held, buffer + 0.003, 128, 48000, capacity));
+    EXPECT_FALSE(device_gap_step(held, 0, 128, 48000, capacity)); // the server's burst after it
+    EXPECT_FALSE(device_gap_step(held, buffer, 128, 48000, capacity)); // just in time
+    // The old account, on the same callbacks, had built up enough credit to miss it.
+    double old = 0;
+    seed = 1;
+    for (int i = 0; i < 22500; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        double jitter = (double(seed >> 8) / double(1 << 24) - 0.5) * 0.002;
+        device_gap_step(old, period + (i % 2 ? jitter : -jitter), 128, 48000, 0);
+    }
+    EXPECT_FALSE(device_gap_step(old, buffer + 0.003, 128, 48000, 0));
 }
 
 namespace {
