@@ -37,7 +37,7 @@ void print_usage(std::FILE *to) {
         "  --heap BYTES          the DOS-like heap the memory figure shows (default:\n"
         "                        $VEMO_HEAP, else %lld)\n"
         "  --audio-rate HZ       the audio device's rate, 8000..192000 (default 48000)\n"
-        "  --audio-frames N      the audio device's buffer, 16..65536 frames (default 256)\n"
+        "  --audio-frames N      the audio device's buffer, 16..65536 frames (default 64)\n"
         "  --headless            no window, no audio device, a virtual clock: the run is\n"
         "                        driven by the --script FILE (see docs/headless.md)\n"
         "  --script FILE         the script of a headless run\n"

@@ -13,7 +13,7 @@ struct PlatformOptions {
     bool chip_none = false; // the "none" chip backend (VEMO_CHIP=none)
     int64_t heap = 0;       // heap budget; 0 = VEMO_HEAP or the default
     int audio_rate = 48000;
-    int audio_frames = 256; // a note key then sounds within 20 ms (tools/latency_probe)
+    int audio_frames = 64; // a note key then sounds within 8 ms (README, scripts/key_to_sound.py)
 };
 
 // Takes the platform's own options out of argv (--headless, --script FILE, --title,

@@ -152,12 +152,12 @@ def xdotool(display, *args):
     return run_quiet(["xdotool"] + list(args), env).stdout.strip()
 
 
-def start_tracker(build, folder, server, display, frames, pulse_ms):
+def start_tracker(build, vemo, folder, server, display, frames, pulse_ms):
     env = dict(server.env, DISPLAY=display.name, SDL_AUDIODRIVER="pulseaudio")
     if pulse_ms != "auto":
         env["PULSE_LATENCY_MSEC"] = str(pulse_ms)
     err = open(folder + "/vemo.err", "w")
-    args = [build + "/editor/vemo", "--scale", "1"]
+    args = [vemo or build + "/editor/vemo", "--scale", "1"]
     if frames:
         args += ["--audio-frames", str(frames)]
     proc = subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=err)
@@ -204,7 +204,7 @@ def press_keys(display, rec, presses, gap, silence):
     so that the presses fall on every phase of the device's callbacks); returns the latencies."""
     keys = []
     for _ in range(presses):
-        time.sleep(gap + random.random() * 0.05)
+        time.sleep(gap + random.random() * 0.05)  # after the voice was silenced
         before, after = display.key("z", True)
         keys.append((before, after, len(rec.data) // 2))
         time.sleep(0.15)
@@ -241,7 +241,8 @@ def measure(args, frames, pulse_ms):
     rec = Recorder(server.env)
     tracker = None
     try:
-        tracker, win, send = start_tracker(args.build, folder, server, display, frames, pulse_ms)
+        tracker, win, send = start_tracker(args.build, args.vemo, folder, server, display, frames,
+                                           pulse_ms)
         said = server_latency(server.env)
         line = "frames %4s  PULSE_LATENCY_MSEC %4s  " % (frames or "def", pulse_ms)
         if args.hold:
@@ -294,10 +295,12 @@ def measure(args, frames, pulse_ms):
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
+    p.add_argument("--vemo", help="the tracker to run (default: the build's)")
     p.add_argument("--frames", default="64,128,256", help="buffer sizes; 0 for the default")
     p.add_argument("--pulse-ms", default="auto", help="PULSE_LATENCY_MSEC values; auto: unset")
     p.add_argument("--presses", type=int, default=12)
-    p.add_argument("--gap", type=float, default=0.6, help="seconds between presses")
+    p.add_argument("--gap", type=float, default=0.3,
+                   help="seconds of silence before each press (beyond 1 s the device parks)")
     p.add_argument("--hold", type=int, default=0, help="hold the tone this many seconds")
     p.add_argument("--load", action="store_true", help="busy processes at nice 10 on every core")
     p.add_argument("--keep", action="store_true", help="keep the folder (recordings, logs)")

@@ -1,8 +1,11 @@
 // Prints how long a note key takes to sound, for a list of audio buffer sizes, on a simulated
-// audio device, and how the sound chain copes with uneven device callbacks at each size.
+// audio device that holds what the tracker asks an audio server to hold, and how the sound chain
+// copes with uneven device callbacks at each size; then the figures measured through a real
+// PulseAudio server (scripts/key_to_sound.py) for 64, 128 and 256 frames.
 //
 // latency_probe [--rate HZ] [--latency MS] [--phases N] [--seconds S]
 #include "platform/platform.h"
+#include "platform/sound/audio_device.h"
 #include "tools/key_latency.h"
 
 #include <cstdio>
@@ -40,23 +43,27 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    std::vector<int> sizes = {128, 256, 512, 1024};
+    std::vector<int> sizes = {64, 128, 256, 512, 1024};
     bool listed = false;
     for (int s : sizes) listed = listed || s == defaults.audio_frames;
     if (!listed) sizes.push_back(defaults.audio_frames);
 
+    const int held = kServerBuffers - 1; // besides the buffer being filled
     std::printf("Note key to first sound, %d Hz, chain latency %d ms, %d key phases per size.\n",
                 rate, latency, phases);
-    std::printf("Device holding one more buffer (+1) or none (+0); edit = note entry, jam = jam "
-                "mode.\n\n");
-    std::printf("frames  buffer ms | key->write ms | edit +1: min   mean  worst | jam +1 worst | "
-                "edit +0 worst\n");
+    std::printf("Device holding %d more buffers (+%d, as the audio server is asked to) or none "
+                "(+0); edit = note entry, jam = jam mode.\n\n",
+                held, held);
+    std::printf("frames  buffer ms | key->write ms | edit +%d: min   mean  worst | jam +%d worst | "
+                "edit +0 worst\n",
+                held, held);
     for (int frames : sizes) {
         KeyLatencySetup s;
         s.rate = rate;
         s.frames = frames;
         s.chain_latency_ms = latency;
         s.phases = phases;
+        s.extra_buffers = held;
         KeyLatencyFigures edit1 = measure_key_latency(s);
         s.edit = false;
         KeyLatencyFigures jam1 = measure_key_latency(s);
@@ -73,9 +80,9 @@ int main(int argc, char **argv) {
                             f->heard, f->presses, f->not_silent_before);
     }
 
-    std::printf("\nUneven callbacks, %d s each, device holding one more buffer: chain underruns "
+    std::printf("\nUneven callbacks, %d s each, device holding %d more buffers: chain underruns "
                 "/ late writes / device gaps\n",
-                seconds);
+                seconds, held);
     std::printf("%-52s", "case");
     for (int frames : sizes) std::printf(" | %14d", frames);
     std::printf("\n");
@@ -83,7 +90,7 @@ int main(int argc, char **argv) {
         std::printf("%-52s", kJitterCases[c].name);
         for (int frames : sizes) {
             JitterFigures j =
-                simulate_callback_jitter(rate, frames, 1, latency, kJitterCases[c], seconds);
+                simulate_callback_jitter(rate, frames, held, latency, kJitterCases[c], seconds);
             std::printf(" | %4llu %4llu %4llu", (unsigned long long)j.underruns,
                         (unsigned long long)j.late_writes, (unsigned long long)j.device_gaps);
         }

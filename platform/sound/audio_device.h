@@ -20,7 +20,7 @@ struct AudioDeviceSpec {
 
 // What an audio server (PulseAudio: PULSE_LATENCY_MSEC) is asked to hold by default, in ms:
 // kServerBuffers device buffers, rounded up.
-constexpr int kServerBuffers = 2;
+constexpr int kServerBuffers = 3;
 int audio_server_ms(int frames, int rate);
 
 // Opens the device, paused: look at the rate and buffer it got (audio_device_rate/_frames),

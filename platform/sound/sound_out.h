@@ -8,10 +8,11 @@
 // produced at or after t; so writes more than a sample period (20.1 us) apart land on different
 // samples, and a key-off followed 35 us later by a key-on restarts the note, as on the real bus.
 //
-// Live. The audio callback renders the chip up to the present machine time minus a small
-// latency (default 5 ms), so a write stamped no earlier than that lands on its own sample. It
-// keeps 1 ms of headroom behind that point, so that a callback coming earlier than the ones
-// before still finds its sound made. The sound handed out at the end of a callback is that of
+// Live. The audio callback renders the chip up to the present machine time minus a latency
+// (default none: machine time never lags the wall clock, and a write is stamped as it is queued,
+// so it lands on its own sample; a larger one lets writes stamped that much in the past do so
+// too). It keeps 1 ms of headroom behind that point, so that a callback coming earlier than the
+// ones before still finds its sound made. The sound handed out at the end of a callback is that of
 // sound_live_delay_ns() before the present: the latency, the headroom and the resampler's
 // look-ahead of half a filter length. The chain follows the device's clock (device_clock.h): the
 // resampler's ratio takes up the device's measured rate against machine time (up to 5 % off),
@@ -79,7 +80,7 @@ void stamped_chip_run(StampedChip &sc, Queue &queue, int64_t end, int16_t *out) 
 
 constexpr int sound_default_rate = 48000;
 constexpr int sound_default_frames = 512;
-constexpr int sound_default_latency_ms = 1;
+constexpr int sound_default_latency_ms = 0;
 // Live: chip samples (1 ms) kept in hand behind present - latency.
 constexpr int64_t sound_live_headroom = 50;
 
