@@ -2,6 +2,7 @@
 #include "editor/command_line.h"
 
 #include "platform/heap.h"
+#include "platform/settings.h"
 #include "platform/version.h"
 #include "platform/window/psf_font.h"
 
@@ -10,6 +11,10 @@ namespace vemo {
 namespace {
 bool is_option(const std::string &a) {
     return a.size() > 1 && a[0] == '-';
+}
+
+long long ll(int64_t n) {
+    return static_cast<long long>(n);
 }
 
 void bad_argument(const std::string &line) {
@@ -27,17 +32,23 @@ void print_usage(std::FILE *to) {
         "Alt+L loads it.\n"
         "\n"
         "  -o, -O                as the first argument: start even when no OPL2 chip answers\n"
-        "  --scale N             window scale, a whole number 1..16 (default: the largest\n"
+        "  --scale N             window scale, a whole number %lld..%lld (default: the largest\n"
         "                        picture that fits the screen; the window can be resized,\n"
         "                        Alt+Enter toggles full screen)\n"
         "  --font FILE           the PC font, PSF 1 or 2, gzip allowed (default: $VEMO_FONT,\n"
         "                        else %s)\n"
         "  --chip none|emulated  no chip, or the emulated one (default: $VEMO_CHIP, else\n"
         "                        emulated)\n"
-        "  --heap BYTES          the DOS-like heap the memory figure shows (default:\n"
-        "                        $VEMO_HEAP, else %lld)\n"
-        "  --audio-rate HZ       the audio device's rate, 8000..192000 (default 48000)\n"
-        "  --audio-frames N      the audio device's buffer, 16..65536 frames (default 64)\n"
+        "  --heap BYTES          the DOS-like heap the memory figure shows, %lld..%lld\n"
+        "                        (default: $VEMO_HEAP, else %lld)\n"
+        "  --audio-rate HZ       the audio device's rate, %lld..%lld (default %lld)\n"
+        "  --audio-frames N      the audio device's buffer, %lld..%lld frames (default %lld)\n"
+        "  --midi PORT|none|list the MIDI input vemo:in connects to the sources whose name\n"
+        "                        contains PORT (default: $VEMO_MIDI, else every keyboard\n"
+        "                        present at start-up); none opens no port; list prints the\n"
+        "                        sources (API, name) and exits\n"
+        "  --midi-velocity       a MIDI keyboard's velocity sets the level of its notes\n"
+        "                        (Alt+V turns it on and off)\n"
         "  --headless            no window, no audio device, a virtual clock: the run is\n"
         "                        driven by the --script FILE (see docs/headless.md)\n"
         "  --script FILE         the script of a headless run\n"
@@ -46,7 +57,10 @@ void print_usage(std::FILE *to) {
         "  --version             print the version and exit\n"
         "\n"
         "The manual is VEMO.DOC; in the tracker, F1 shows the keys.\n",
-        kDefaultFontPath, static_cast<long long>(kDefaultHeapBudget));
+        ll(kScaleSetting.lo), ll(kScaleSetting.hi), kDefaultFontPath, ll(kHeapSetting.lo),
+        ll(kHeapSetting.hi), ll(kDefaultHeapBudget), ll(kAudioRateSetting.lo),
+        ll(kAudioRateSetting.hi), ll(kAudioRateSetting.fallback), ll(kAudioFramesSetting.lo),
+        ll(kAudioFramesSetting.hi), ll(kAudioFramesSetting.fallback));
 }
 
 CommandLineResult parse_command_line(const std::vector<std::string> &args, CommandLine &out) {
@@ -61,6 +75,8 @@ CommandLineResult parse_command_line(const std::vector<std::string> &args, Comma
             } else if (a == "-h" || a == "--help") {
                 print_usage(stdout);
                 return CommandLineResult::exit_ok;
+            } else if (a == "--midi-velocity") {
+                out.midi_velocity = true;
             } else if (a == "--version") {
                 std::printf("vemo %s\n", kVersion);
                 return CommandLineResult::exit_ok;

@@ -1,6 +1,7 @@
 #pragma once
 // The tracker's own command line, what is left of it after the platform took its options:
-// "-o"/"-O" as the first argument, a song file to load at start-up, --help and --version.
+// "-o"/"-O" as the first argument, a song file to load at start-up, --midi-velocity, --help
+// and --version.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,8 +9,9 @@
 namespace vemo {
 
 struct CommandLine {
-    bool override = false; // "-o" or "-O" as the first argument: start without a chip
-    std::string song;      // the song file to load at start-up; "" for none
+    bool override = false;      // "-o" or "-O" as the first argument: start without a chip
+    std::string song;           // the song file to load at start-up; "" for none
+    bool midi_velocity = false; // a MIDI keyboard's velocity sets the level of its notes
 };
 
 enum class CommandLineResult {

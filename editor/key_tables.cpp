@@ -18,6 +18,8 @@
 #include "editor/pattern_editing.h"
 #include "editor/play_keys.h"
 #include "editor/undo_keys.h"
+#include "engine/midi_notes.h"
+#include "engine/note_input.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
@@ -32,6 +34,7 @@
 #include "platform/heap.h"
 #include "platform/scan_codes.h"
 #include "screen/help_pages.h"
+#include "screen/message_row.h"
 
 namespace vemo {
 
@@ -223,6 +226,11 @@ void export_song() {
     Export_Song();
 }
 
+void midi_velocity_key() {
+    tempo_down_while_f11();
+    message_row_show(toggle_midi_velocity(), false);
+}
+
 void song_length() {
     item(4);
     GotoXY(18, 2);
@@ -287,7 +295,7 @@ void clear_dialog() {
 
 // Keys of the pattern view.
 void release_cursor_voice() {
-    Release_note(Current_Chan < 9 ? Current_Chan : 8);
+    release_note_on(Current_Chan < 9 ? Current_Chan : 8, kAnyNote);
 }
 
 void octave_up() {
@@ -398,6 +406,7 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {bios_key::shift_f9, play_song_from_cursor},
     {bios_key::shift_f10, solo_cursor_voice},
     {bios_key::alt_x, export_song},
+    {bios_key::alt_v, midi_velocity_key},
 };
 
 // A character key and what it does, and the step of the undo history it makes.
@@ -424,9 +433,10 @@ constexpr CharKey kCharKeys[] = {
 };
 static_assert(kUndoKey == ctrl('Z') && kRedoKey == ctrl('Y'));
 
-// What any other character does in each column of the cell, in edit mode, and its step.
+// What any other character does in each column of the cell, in edit mode, and its step. The
+// note column's step is the note entry's own (enter_note), which every note source shares.
 constexpr void (*kColumnEntry[])() = {get_note, get_ins1, get_ins2, get_effect, get_p1, get_p2};
-constexpr const char *kColumnStep[] = {"note entry",   "instrument entry", "instrument entry",
+constexpr const char *kColumnStep[] = {nullptr,        "instrument entry", "instrument entry",
                                        "effect entry", "parameter entry",  "parameter entry"};
 static_assert(std::size(kColumnStep) == std::size(kColumnEntry));
 

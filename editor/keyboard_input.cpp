@@ -5,9 +5,9 @@
 #include <array>
 
 #include "editor/main_program.h"
+#include "engine/note_input.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
-#include "files/recovery_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -88,18 +88,25 @@ void int_09h() {
     if (was_enabled) sti();
 }
 
-uint16_t translate_char(char /*c*/) {
-    uint16_t value = note_key_value(key_condition_table[kLastScanCode]);
+uint8_t note_of_key(uint8_t scan) {
+    uint16_t value = note_key_value(scan);
     if (value == 0) return 0;
     uint16_t note = static_cast<uint16_t>(value + keyboard_shift);
-    return note > 96 ? 0 : note;
+    return note > 96 ? 0 : static_cast<uint8_t>(note);
+}
+
+// The character is not looked at: the note keys go by position, the character only decides
+// whether the key plays (note_key_character).
+uint16_t translate_char(char /*c*/) {
+    return note_of_key(key_condition_table[kLastScanCode]);
 }
 
 // Waits a tick before each look, so a key that is already waiting is read at the next tick.
+// Note events from another source go meanwhile to the dialog that has the note focus.
 char ReadKey2() {
     do {
         wait_tick();
-        autosave_poll(); // the dialogs wait here; unsaved work is written aside meanwhile
+        take_note_events(note_focus);
     } while (!KeyPressed());
     return ReadKey();
 }

@@ -10,12 +10,15 @@
 #include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_screen.h"
+#include "editor/note_entry.h"
 #include "editor/pattern_editing.h"
 #include "editor/undo_keys.h"
 #include "engine/chip_driver.h"
+#include "engine/midi_notes.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "files/config_file.h"
+#include "files/installed_data.h"
 #include "files/pattern_store.h"
 #include "files/recovery_file.h"
 #include "files/song_changes.h"
@@ -24,12 +27,16 @@
 #include "files/song_load.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/files/file_replace.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/midi.h"
 #include "platform/platform.h"
 #include "platform/scan_codes.h"
+#include "platform/sound/audio_device.h"
 #include "platform/version.h"
 #include "platform/vga.h"
+#include "screen/message_row.h"
 #include "screen/text_mode.h"
 #include "screen/title_page.h"
 
@@ -62,6 +69,16 @@ void farewell_banner() {
     WriteLn();
     WriteLn(std::string("Version ") + kVersion + " for present-day machines");
     WriteLn("Thanks for tracking. Bye!");
+}
+
+// The temporaries of saves a killed program left behind, in every folder this one writes to:
+// the start folder, the folder of VEMO.cfg, the song folder (songs and exports), the instrument
+// folder and the state folder (the recovery files).
+void remove_leftovers() {
+    const std::string config = std::filesystem::path(config_file_path()).parent_path().string();
+    const std::string *dirs[] = {&workdir, &config, &songdir, &insdir, &recovery_folder()};
+    for (const std::string *dir : dirs)
+        if (!dir->empty() || dir == &workdir) remove_leftover_temporaries(*dir);
 }
 
 // Reads one key for the quit prompt; an extended key is taken whole.
@@ -128,13 +145,36 @@ void held_tempo_keys() {
     }
 }
 
+// A note event from another source than the keyboard, taken as a key of the main loop is.
+int main_loop_note(const NoteEvent &e) {
+    if (e.on) {
+        end_tempo_step();
+        message_row_end();
+    }
+    const int voice = main_screen_note(e);
+    song_changes_check();
+    return voice;
+}
+
+// What the MIDI input has to say (no server, a keyboard gone): once as a notice, as well as
+// on standard error, for a start from the desktop has no terminal.
+void midi_notices() {
+    for (std::string text; midi_take_notice(text);) notice_post(text);
+}
+
 void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
-        if (!KeyPressed()) continue;
+        midi_notices();
+        take_note_events(main_loop_note);
+        if (!KeyPressed()) {
+            notice_show_next();
+            continue;
+        }
         end_tempo_step();
-        end_undo_message();
+        end_chord_step();
+        message_row_end();
         if (edit && key_condition_table[scan_code::del] == 1) {
             const bool whole_cell = key_condition_table[scan_code::right_shift] == 0;
             history_begin(whole_cell ? "delete" : "delete column", HistoryScope::main);
@@ -156,6 +196,11 @@ void main_loop() {
     }
 }
 } // namespace
+
+void post_startup_notices() {
+    const std::string &audio = audio_device_missing();
+    if (!audio.empty()) notice_post("No audio device, playing silently: " + audio);
+}
 
 void key_pause() {
     int n = Current_BPM / 20;
@@ -212,6 +257,68 @@ void empty_ret() {
     port_out(0x20, 0x20);
 }
 
+void tracker_start() {
+    pos = 0;
+    first_int09 = 1;
+
+    TextBackground(0);
+    TextColor(7);
+    ClrScr();
+
+    savename.clear();
+    mainvol = 64;
+    keyboard_shift = 24;
+    show_lines = false;
+    play_mode = false;
+    line_feed = true;
+    Current_line = 0;
+    Current_mode = 0;
+    Current_pos = 0;
+
+    Init_Adlib_HW();
+    init_adlib_Tables();
+    init_adlib_first();
+    clear_instruments();
+    Init_Patterns();
+
+    // The handlers go onto their vectors once; a second start (a tool that starts the
+    // tracker afresh for each measurement) finds them there.
+    if (get_intvec(0x09) != int_09h) {
+        old08 = get_intvec(0x1C);
+        old1b = get_intvec(0x1B);
+        set_intvec(0x1C, New08);
+        old09 = get_intvec(0x09);
+        set_intvec(0x09, int_09h);
+    }
+
+    Current_BPM = 125;
+    Set_BPM(125);
+    recovery_init();
+    remove_leftovers();
+    // Unsaved work is written aside wherever the program waits for a key, dialogs included.
+    machine_set_idle_task(autosave_poll);
+    song_changes_saved(); // the empty song needs no saving
+    playback.time.minutes = 0;
+    playback.time.seconds = 0;
+    playback.time.ticks = static_cast<uint8_t>(current_frames);
+
+    bios_set_video_mode(3);
+    inittextmode90();
+    init_colors();
+    Window(1, 1, 90, 30);
+
+    set_intvec(0x1B, empty_ret);
+
+    show_top();
+    show_page(0);
+    do_time();
+    position_cursor();
+
+    edit = true;
+    debug = false;
+    color(17, 1);
+}
+
 int vemo_main(int argc, char **argv) {
     PlatformOptions options;
     bool ok = true;
@@ -237,6 +344,8 @@ int vemo_main(int argc, char **argv) {
         if (!ec) command_line.song = song.string();
     }
     install_editor_hooks();
+    midi_velocity = command_line.midi_velocity;
+    install_midi_notes();
     register_song_load_command();
     if (!platform_start(options)) return 1;
 
@@ -252,63 +361,17 @@ int vemo_main(int argc, char **argv) {
 
     workdir = dos_getcwd();
     readconfig();
+    starterdir = starter_instrument_dir();
     if (!display_open()) return 1;
     platform_set_close_key(scan_code::q, true);
     show_title();
 
-    pos = 0;
-    first_int09 = 1;
-
-    TextBackground(0);
-    TextColor(7);
-    ClrScr();
-
-    savename.clear();
-    mainvol = 64;
-    keyboard_shift = 24;
-    show_lines = false;
-    play_mode = false;
-    line_feed = true;
-
-    Init_Adlib_HW();
-    init_adlib_Tables();
-    init_adlib_first();
-    clear_instruments();
-    Init_Patterns();
-
-    old08 = get_intvec(0x1C);
-    old1b = get_intvec(0x1B);
-    set_intvec(0x1C, New08);
-
-    old09 = get_intvec(0x09);
+    tracker_start();
+    // From here on every way out restores the vectors and keeps unsaved work.
     oldexit = get_exitproc();
     set_exitproc(myexit);
-    set_intvec(0x09, int_09h);
 
-    Current_BPM = 125;
-    Set_BPM(125);
-    recovery_init();
-    song_changes_saved(); // the empty song needs no saving
-    playback.time.minutes = 0;
-    playback.time.seconds = 0;
-    playback.time.ticks = static_cast<uint8_t>(current_frames);
-
-    bios_set_video_mode(3);
-    inittextmode90();
-    init_colors();
-    Window(1, 1, 90, 30);
-
-    set_intvec(0x1B, empty_ret);
-
-    show_top();
-    show_page(0);
-    do_time();
-    position_cursor();
-
-    edit = true;
-    debug = false;
-    color(17, 1);
-
+    post_startup_notices();
     offer_recovery();
     if (!command_line.song.empty() && Load_Song_Named(command_line.song, song_as_named)) {
         Order = 0;

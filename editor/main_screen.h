@@ -9,6 +9,8 @@ void BiosGotoXY(uint8_t x, uint8_t y);
 void Show_line(int l, int d);
 void Show_line2(int l, int d);
 void Show_special_line(int l, int d);
+// The cursor's row drawn again (after a change made without moving the cursor).
+void show_cursor_line();
 void Show_empty_line(int d);
 void show_page(int l);
 void show_on_off(int c);

@@ -96,6 +96,10 @@ void Show_special_line(int l, int d) {
     position_cursor();
 }
 
+void show_cursor_line() {
+    Show_special_line(Current_line, kCursorRow);
+}
+
 void Show_empty_line(int d) {
     std::string s;
     s += ' ';

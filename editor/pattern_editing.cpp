@@ -9,9 +9,9 @@
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
+#include "editor/note_entry.h"
 #include "engine/chip_driver.h"
 #include "engine/song_model.h"
-#include "engine/voice_control.h"
 #include "platform/scan_codes.h"
 
 namespace vemo {
@@ -54,15 +54,6 @@ bool shift_held() {
 bool cp437_upper(uint8_t c) {
     return c == 0x80 || c == 0x8E || c == 0x8F || c == 0x90 || c == 0x92 || c == 0x99 ||
            c == 0x9A || c == 0xA5;
-}
-
-// Programs the current instrument into the cursor's voice when it holds another one, then
-// sounds the note there.
-void sound_note(uint16_t note) {
-    int c = chan();
-    if (channel_ins[c] != Current_ins && valid_instrument(Current_ins))
-        Init_Instrument(Instrument[Current_ins], c, static_cast<uint8_t>(Current_ins));
-    my_play(static_cast<uint8_t>(note), c);
 }
 
 void redraw_above_cursor() {
@@ -144,24 +135,17 @@ void pattern_up() {
     position_cursor();
 }
 
+// The note keys: the note of the key's position, entered at the cursor or sounded there.
 void get_note() {
     if (!note_key_character(ch)) return;
-    uint16_t note = translate_char(ch);
-    if (note == 0) return;
-    sound_note(note);
-    data_type &cell = cursor_cell();
-    cell.note = static_cast<uint8_t>(note);
-    cell.ins = static_cast<uint8_t>(Current_ins);
-    pattern_down();
-    play_mode = true;
+    uint8_t note = static_cast<uint8_t>(translate_char(ch));
+    if (note != 0) enter_note(note, chan(), kNoLevel, true);
 }
 
 void jamming() {
     if (!note_key_character(ch)) return;
-    uint16_t note = translate_char(ch);
-    if (note == 0) return;
-    sound_note(note);
-    play_mode = true;
+    uint8_t note = static_cast<uint8_t>(translate_char(ch));
+    if (note != 0) sound_note(note, chan(), kNoLevel);
 }
 
 void get_ins1() {

@@ -6,25 +6,11 @@
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
 #include "files/song_history.h"
-#include "platform/console.h"
+#include "screen/message_row.h"
 
 namespace vemo {
 
 namespace {
-bool g_message = false; // the message row holds the message of an undo or a redo
-
-void message(const std::string &text, bool bell) {
-    clearline(false);
-    GotoXY(1, 4);
-    TextColor(15);
-    TextBackground(0);
-    if (bell) Write("\a");
-    Write(text);
-    TextColor(7);
-    position_cursor();
-    g_message = true;
-}
-
 // The main screen after a step: a step of the main screen has put the cursor where it was
 // made; for the order list the order position goes to the changed entry, for an instrument
 // or an arpeggio list the current instrument to the one that was edited.
@@ -48,15 +34,16 @@ void step(bool redo) {
     HistoryEntry e;
     switch (redo ? history_redo(e) : history_undo(e)) {
     case HistoryResult::nothing:
-        message(redo ? "Nothing to redo" : "Nothing to undo", false);
+        message_row_show(redo ? "Nothing to redo" : "Nothing to undo", false);
         break;
     case HistoryResult::out_of_memory:
-        message(redo ? "Out of Memory! Nothing was redone." : "Out of Memory! Nothing was undone.",
-                true);
+        message_row_show(redo ? "Out of Memory! Nothing was redone."
+                              : "Out of Memory! Nothing was undone.",
+                         true);
         break;
     case HistoryResult::done:
         show_step(e);
-        message(std::string(redo ? "Redo: " : "Undo: ") + e.label, false);
+        message_row_show(std::string(redo ? "Redo: " : "Undo: ") + e.label, false);
         break;
     }
 }
@@ -68,12 +55,6 @@ void undo_key() {
 
 void redo_key() {
     step(true);
-}
-
-void end_undo_message() {
-    if (!g_message) return;
-    g_message = false;
-    clearline(true);
 }
 
 } // namespace vemo

@@ -1,7 +1,7 @@
 #pragma once
 // Ctrl+Z and Ctrl+Y of the main screen, in edit and in jam mode: undo and redo of any step of
 // the song's history, the cursor put where the change was, and the message row saying what
-// was undone or redone until the next key.
+// was undone or redone until the next key (screen/message_row.h).
 
 #include "files/song_history.h" // kUndoKey, kRedoKey
 
@@ -9,7 +9,5 @@ namespace vemo {
 
 void undo_key();
 void redo_key();
-// Called at every key of the main loop: the message of an undo or a redo goes.
-void end_undo_message();
 
 } // namespace vemo

@@ -4,6 +4,8 @@
 #include "engine/playback.h"
 
 #include "engine/chip_driver.h"
+#include "engine/midi_notes.h"
+#include "engine/note_input.h"
 #include "engine/playback_hooks.h"
 #include "engine/replay.h"
 #include "engine/song_model.h"
@@ -16,7 +18,8 @@ namespace vemo {
 uint16_t playback_stop_key;
 
 namespace {
-int g_playing = 0; // nesting depth of the play loops
+int g_playing = 0;             // nesting depth of the play loops
+bool g_stop_requested = false; // a note event asked playback to stop (MIDI Stop, Start)
 
 struct Playing {
     Playing() { ++g_playing; }
@@ -32,14 +35,22 @@ bool key_waiting() {
     return bios_key_waiting();
 }
 
-// One key during playback; true when it asks playback to stop (at the end of the row).
+// One key during playback; true when it asks playback to stop (at the end of the row). Note
+// events from another source are played first; they never stop playback.
 bool do_keys() {
+    take_note_events(playback_hooks.note_event);
+    if (g_stop_requested) {
+        g_stop_requested = false;
+        return true;
+    }
     if (!key_waiting()) return false;
     char c = ReadKey();
     if (c == 0) {
         uint8_t code = static_cast<uint8_t>(ReadKey());
         if (code >= bios_key::alt_1 && code <= bios_key::alt_9) {
             playback_hooks.Toggle_Channel(code - bios_key::alt_1);
+        } else if (code == bios_key::alt_v) { // a key of our own: MIDI velocity
+            playback_hooks.show_note(toggle_midi_velocity());
         } else if (code == bios_key::ctrl_pgup) { // the previous position
             if (Order > 0 && Order - 1 < song_length() &&
                 pattern_allocated(PatternList[Order - 1])) {
@@ -116,9 +127,16 @@ bool playback_active() {
     return g_playing > 0;
 }
 
+void playback_request_stop() {
+    if (g_playing > 0) g_stop_requested = true;
+}
+
 bool play_pattern(int p) {
     Playing playing;
-    if (g_playing == 1) playback_stop_key = 0;
+    if (g_playing == 1) {
+        playback_stop_key = 0;
+        g_stop_requested = false;
+    }
     begin_pattern(p);
     playback_hooks.show_page(l);
     bool leave = false;
@@ -136,16 +154,44 @@ bool play_pattern(int p) {
     return leave;
 }
 
+void start_play(const PlayStart &start) {
+    trace = false;
+    play_mode = false;
+    init_outs();
+    init_max();
+    if (start.reset_chip) {
+        Init_Adlib_HW();
+        init_adlib_Tables();
+    }
+    playback_hooks.init_ausschlag();
+}
+
+void enter_play() {
+    playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
+    store_work_pattern();
+    clear_all_voices();
+    // A tick flagged while the editor was idle must not count as the first row's next tick.
+    timer_flag = 0;
+}
+
+void play_pattern_loop(int p) {
+    Playing playing;
+    playback_stop_key = 0;
+    enter_play();
+    bool stop;
+    do {
+        break_pos = 0;
+        stop = play_pattern(p);
+    } while (!stop);
+    load_work_pattern();
+}
+
 void play_song(uint16_t first_row) {
     Playing playing;
     playback_stop_key = 0;
-    break_pos = first_row < 64 ? first_row : 0;
-    // A tick flagged while the editor was idle must not count as the first row's next tick.
-    timer_flag = 0;
-    playback.time = {0, 255, static_cast<uint8_t>(current_frames)};
-    store_work_pattern();
     uint16_t edited = Current_pattern;
-    clear_all_voices();
+    enter_play();
+    break_pos = first_row < 64 ? first_row : 0;
     int pos = Order < song_length() ? Order : 0;
     bool stop = false;
     do {

@@ -9,8 +9,27 @@ void no_channel(int) {}
 bool not_held(uint8_t) {
     return false;
 }
-constexpr PlaybackHooks kNoHooks = {no_page, nothing, nothing, nothing, nothing,    nothing,
-                                    nothing, nothing, nothing, nothing, no_channel, not_held};
+int no_note(const NoteEvent &) {
+    return kNoVoice;
+}
+void no_text(const char *) {}
+constexpr PlaybackHooks kNoHooks = {
+    .show_page = no_page,
+    .show_bpm = nothing,
+    .position_cursor = nothing,
+    .show_order = nothing,
+    .show_pattern_num = nothing,
+    .show_ins_num = nothing,
+    .show_time = nothing,
+    .init_ausschlag = nothing,
+    .do_ausschlag = nothing,
+    .do_bars = nothing,
+    .pattern_down = nothing,
+    .Toggle_Channel = no_channel,
+    .key_held = not_held,
+    .note_event = no_note,
+    .show_note = no_text,
+};
 } // namespace
 
 PlaybackHooks playback_hooks = kNoHooks;

@@ -23,6 +23,7 @@ void wait_tick() {
     }
     if (playback_hooks.key_held(scan_code::alt) && playback_hooks.key_held(scan_code::ctrl)) {
         for (int i = 0; i < 60; ++i) waitlong(pdata);
+        machine_busy_poll(); // not waiting, but the keys that end fast forward must come
         return;
     }
     while (timer_flag == 0) machine_wait_interrupt();

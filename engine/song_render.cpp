@@ -145,22 +145,16 @@ SongRenderResult song_render(const SongRenderOutput &out, int64_t max_ns) {
     reset_playback_hooks();
     engine_divert = {render_chip_write, render_program_timer};
 
-    // As a song starts after loading, from the beginning, with the song's own voices.
-    store_work_pattern();
+    // As a song starts after loading, from the beginning, with the song's own voices, on a
+    // timer programmed to its tempo once the chip is reset.
     bool voices[9]; // all read before any is set: setting one ends the solo
     for (int c = 0; c < 9; ++c) voices[c] = song_voice_on(c);
     for (int c = 0; c < 9; ++c) channel_active[c] = voices[c];
-    trace = false;
-    play_mode = false;
-    init_outs();
-    init_max();
-    Init_Adlib_HW();
-    init_adlib_Tables();
+    start_play({});
     Current_speed = 6;
     Set_BPM(Current_BPM);
-    timer_flag = 0;
+    enter_play();
     break_pos = 0;
-    clear_all_voices();
 
     SongRenderResult result;
     int pos = 0;

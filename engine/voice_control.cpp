@@ -125,21 +125,21 @@ void Init_Instrument2(int ch, uint8_t i) {
 }
 
 void my_play(uint8_t n, int ch) {
-    if (n < 1 || n > 96) return;
+    if (n < 1 || n > 96 || ch < 0 || ch > 8) return;
     InterruptsHeld held;
-    uint8_t i = channel_ins[Current_Chan];
+    uint8_t i = channel_ins[ch];
     if (valid_instrument(i)) {
         const uint8_t *r = Instrument[i];
         if (!play_mode) ausschlag[n] = ins_record::analyzer_height(r);
-        channel_acurpos[Current_Chan] = ins_record::arpeggio_start(r);
-        channel_aspeed[Current_Chan] = ins_record::arpeggio_speed(r);
+        channel_acurpos[ch] = ins_record::arpeggio_start(r);
+        channel_aspeed[ch] = ins_record::arpeggio_speed(r);
     } else {
         // The voice holds no instrument of the table (none yet, or the instrument editor's
         // working copy): the note sounds with the voice's registers, without a list.
-        channel_acurpos[Current_Chan] = 0;
+        channel_acurpos[ch] = 0;
     }
-    channel_acursp[Current_Chan] = 0;
-    channel_note[Current_Chan] = n;
+    channel_acursp[ch] = 0;
+    channel_note[ch] = n;
     Play_Note(ch, n);
 }
 

@@ -33,7 +33,7 @@ void Play_Note2(int ch, uint8_t n);
 void Init_Instrument(const uint8_t *r, int ch, uint8_t i);
 // Loads Instrument[i] into voice ch keeping the voice's current levels.
 void Init_Instrument2(int ch, uint8_t i);
-// A note played from the keyboard on channel Current_Chan (ch is always Current_Chan).
+// A note played from the keyboard on voice ch, with its instrument's arpeggio list.
 void my_play(uint8_t n, int ch);
 
 // True when i names an instrument of the table (1..31).

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "files/xdg_folder.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/files/file_replace.h"
@@ -17,6 +18,7 @@ namespace vemo {
 std::string workdir;
 std::string directories[3];
 std::string songdir, insdir, moddir;
+std::string starterdir;
 
 namespace {
 constexpr const char *kConfigName = "VEMO.cfg";
@@ -31,21 +33,24 @@ bool same_ignoring_case(const std::string &a, const std::string &b) {
     return true;
 }
 
-// The name under which the configuration file exists in `dir` ("VEMO.cfg" first), or "".
+// The name under which the configuration file exists in `dir` ("VEMO.cfg" first), or "". Any
+// kind of file counts: one that is not a regular file gives no settings and is never replaced,
+// but it still stands for the configuration of that folder.
 std::string existing_config(const std::string &dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::is_regular_file(fs::path(dir) / kConfigName, ec)) return kConfigName;
+    if (fs::exists(fs::symlink_status(fs::path(dir) / kConfigName, ec))) return kConfigName;
     std::string found;
     fs::directory_iterator it(dir.empty() ? "." : dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
-        std::error_code e2;
-        if (same_ignoring_case(name, kConfigName) && it->is_regular_file(e2) &&
-            (found.empty() || name < found))
-            found = name;
+        if (same_ignoring_case(name, kConfigName) && (found.empty() || name < found)) found = name;
     }
     return found;
+}
+
+XdgFolder config_folder() {
+    return xdg_folder("XDG_CONFIG_HOME", ".config");
 }
 
 void take_into_use() {
@@ -77,12 +82,23 @@ void check_dir(const std::string &dir, const char *message) {
 }
 } // namespace
 
+std::string config_file_path() {
+    namespace fs = std::filesystem;
+    std::string start = workdir.empty() ? std::string(".") : workdir;
+    std::string name = existing_config(start);
+    if (!name.empty()) return (fs::path(start) / name).string();
+    XdgFolder folder = config_folder();
+    if (folder.dir.empty()) return (fs::path(start) / kConfigName).string();
+    name = existing_config(folder.dir);
+    return (fs::path(folder.dir) / (name.empty() ? kConfigName : name)).string();
+}
+
 void readconfig() {
-    std::string name = existing_config(".");
+    std::string path = config_file_path();
     for (std::string &d : directories) d.clear();
     std::string text;
     // Read without blocking; a name that is not a regular file gives no settings.
-    if (!name.empty() && read_regular_file(name, text, kMostRead)) {
+    if (read_regular_file(path, text, kMostRead)) {
         std::istringstream in(text);
         // Each line gives its first 50 characters; the rest of a longer line is skipped.
         for (std::string &d : directories) {
@@ -99,11 +115,14 @@ void readconfig() {
 
 bool writeconfig() {
     dos_chdir(workdir);
-    std::string name = existing_config(".");
-    if (name.empty()) name = kConfigName;
+    std::string path = config_file_path();
+    // The configuration's own folder is made on its first save.
+    XdgFolder folder = config_folder();
+    if (!folder.dir.empty() && std::filesystem::path(path).parent_path() == folder.dir)
+        xdg_make_folder(folder);
     std::string text;
     for (const std::string &d : directories) text += d + "\r\n";
-    bool ok = replace_file(name, text.data(), text.size());
+    bool ok = replace_file(path, text.data(), text.size());
     take_into_use();
     return ok;
 }
@@ -116,8 +135,17 @@ void checkmoddir() {
     check_dir(moddir, "Moduledirectory invalid - press any key.");
 }
 
-void checkinsdir() {
-    if (!enter_dir(insdir)) Write("\a");
+void checkinsdir_to_load() {
+    std::string dir = insdir.empty() ? starterdir : insdir;
+    if (!enter_dir(dir)) Write("\a");
+}
+
+void checkinsdir_to_save() {
+    std::string dir = insdir;
+    std::error_code ec;
+    if (!dir.empty() && !starterdir.empty() && std::filesystem::equivalent(dir, starterdir, ec))
+        dir = directories[1];
+    if (!enter_dir(dir)) Write("\a");
 }
 
 void back_to_workdir() {

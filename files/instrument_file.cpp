@@ -7,6 +7,8 @@
 #include "engine/effect_numbers.h"
 #include "engine/instrument_record.h"
 #include "engine/song_model.h"
+#include "files/banks/bank_entry.h"
+#include "files/banks/bank_import.h"
 #include "files/config_file.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -49,11 +51,6 @@ void walk_list(int s, bool touched[256]) {
     }
 }
 
-void name_bytes(uint8_t out[16]) {
-    out[0] = work_name.length;
-    std::memcpy(out + 1, work_name.chars, 15);
-}
-
 void take_name(const uint8_t *in) {
     char chars[16];
     std::memcpy(chars, in + 1, 15);
@@ -62,7 +59,9 @@ void take_name(const uint8_t *in) {
     work_name.set(std::string(chars, length));
 }
 
-void message(const char *text) {
+} // namespace
+
+void instrument_message(const std::string &text) {
     TextColor(15);
     TextBackground(0);
     GotoXY(3, 23);
@@ -71,14 +70,29 @@ void message(const char *text) {
     if (editor_hooks.ReadKey2() == 0) editor_hooks.ReadKey2();
     TextColor(7);
     GotoXY(3, 23);
-    Write(std::string(std::strlen(text), ' '));
+    Write(std::string(text.size(), ' '));
 }
-} // namespace
+
+std::vector<uint8_t> instrument_file_bytes(const uint8_t *record, const PascalString<16> &name,
+                                           const uint8_t *values, const uint8_t *commands,
+                                           int lsize) {
+    std::vector<uint8_t> image(record, record + inssize);
+    image.push_back(name.length);
+    image.insert(image.end(), name.chars, name.chars + 15);
+    if (ins_record::arpeggio_start(record) != 0) {
+        image.push_back(static_cast<uint8_t>(lsize));
+        image.insert(image.end(), values, values + lsize);
+        image.insert(image.end(), commands, commands + lsize);
+    }
+    return image;
+}
 
 std::vector<uint8_t> instrument_file_image() {
-    std::vector<uint8_t> image(work_instrument, work_instrument + inssize);
+    ins_type record;
+    std::memcpy(record, work_instrument, inssize);
     int s = ins_record::arpeggio_start(work_instrument);
     int reloc = 0, lsize = 0;
+    uint8_t values[256];
     if (s != 0) {
         bool touched[256] = {};
         walk_list(s, touched);
@@ -88,23 +102,27 @@ std::vector<uint8_t> instrument_file_image() {
         for (int p = 1; p <= 255 && reloc == 0; ++p)
             if (touched[p]) reloc = p;
         lsize = hi - reloc + 1;
-        image[ins_record::arpeggio_start_byte] =
+        record[ins_record::arpeggio_start_byte] =
             static_cast<uint8_t>(s > reloc ? s - reloc + 1 : 1);
-    }
-    uint8_t name[16];
-    name_bytes(name);
-    for (uint8_t b : name) image.push_back(b);
-    if (s != 0) {
-        image.push_back(static_cast<uint8_t>(lsize));
         for (int i = 0; i < lsize; ++i) {
             int p = reloc + i;
-            uint8_t v = arpeggio[p];
-            if (acommands[p] == arp_command::jump) v = static_cast<uint8_t>(v - (reloc - 1));
-            image.push_back(v);
+            values[i] = arpeggio[p];
+            if (acommands[p] == arp_command::jump)
+                values[i] = static_cast<uint8_t>(values[i] - (reloc - 1));
         }
-        image.insert(image.end(), acommands + reloc, acommands + reloc + lsize);
     }
-    return image;
+    return instrument_file_bytes(record, work_name, values, acommands + reloc, lsize);
+}
+
+int arpeggio_free_space(int &relocate) {
+    // Position 255 stays free.
+    int last_used = 0;
+    for (int p = 255; p >= 1 && last_used == 0; --p)
+        if (!empty_position(p)) last_used = p;
+    relocate = last_used + 1;
+    int freesize = last_used == 0 ? 255 : 255 - last_used;
+    if (last_used != 0 && freesize != 0) --freesize;
+    return freesize;
 }
 
 bool instrument_image_whole(const uint8_t *data, size_t size) {
@@ -130,13 +148,8 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
     uint8_t &start_byte = work_instrument[ins_record::arpeggio_start_byte];
     int start = start_byte;
     if (start == 0) return true;
-    // Free space at the end of the table; position 255 stays free.
-    int last_used = 0;
-    for (int p = 255; p >= 1 && last_used == 0; --p)
-        if (!empty_position(p)) last_used = p;
-    int relocate = last_used + 1;
-    int freesize = last_used == 0 ? 255 : 255 - last_used;
-    if (last_used != 0 && freesize != 0) --freesize;
+    int relocate = 0;
+    const int freesize = arpeggio_free_space(relocate);
     size_t lsize = data[kRecordAndName];
     if (freesize == 0 || lsize == 0) {
         start_byte = 0; // no room for the list: the instrument plays without it
@@ -156,18 +169,18 @@ bool load_instrument_image(const uint8_t *data, size_t size) {
     return true;
 }
 
-void SaveIns() {
-    uint8_t backup = ins_record::arpeggio_start(work_instrument);
-    checkinsdir();
+void save_with_prompt(std::vector<uint8_t> (*image_for)(const std::string &name)) {
+    checkinsdir_to_save();
     TextColor(7);
     TextBackground(0);
     GotoXY(3, 23);
     std::string name;
     constexpr uint16_t kNameLength = 40;
     if (editor_hooks.myread(name, kNameLength, kFileNameFirst, 255) && !name.empty()) {
-        std::vector<uint8_t> image = instrument_file_image();
+        std::vector<uint8_t> image = image_for(name);
         // Replaced the safe way: a failed write keeps the old file.
-        if (!replace_file(name, image.data(), image.size())) message("I/O Error! - press a key.");
+        if (!replace_file(name, image.data(), image.size()))
+            instrument_message("I/O Error! - press a key.");
     }
     // However the entry ended (Esc too), nothing typed stays on the message line: the whole
     // field the entry drew is cleared.
@@ -175,12 +188,22 @@ void SaveIns() {
     TextBackground(0);
     GotoXY(3, 23);
     Write(std::string(kNameLength + 1, ' '));
-    work_instrument[ins_record::arpeggio_start_byte] = backup;
     back_to_workdir();
 }
 
+void SaveIns() {
+    uint8_t backup = ins_record::arpeggio_start(work_instrument);
+    save_with_prompt([](const std::string &name) {
+        // A name ending in .sbi gets the record's register bytes and the name as an SBI file.
+        return name_ends_in(name, ".sbi")
+                   ? write_sbi(bank_entry_of_record(work_instrument, work_name.str()))
+                   : instrument_file_image();
+    });
+    work_instrument[ins_record::arpeggio_start_byte] = backup;
+}
+
 bool LoadIns() {
-    checkinsdir();
+    checkinsdir_to_load();
     std::string filena;
     if (!FileRequest("*.ins", filena, true)) {
         back_to_workdir();
@@ -194,7 +217,7 @@ bool LoadIns() {
     std::vector<uint8_t> data;
     if (!read_regular_file(filena, data, kLargestFile) ||
         !load_instrument_image(data.data(), data.size()))
-        message("I/O Error! - press a key.");
+        instrument_message("I/O Error! - press a key.");
     back_to_workdir();
     return true;
 }

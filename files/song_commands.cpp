@@ -27,6 +27,8 @@ std::string savename;
 
 namespace {
 constexpr int64_t kSongBuffer = 65535;
+// The longest name the "Filename: " prompt shows whole: from column 11 to the row's end.
+constexpr size_t kLongestOffered = 78;
 
 // A failure on the message row in bright white; `bell_first` rings before the text.
 void report(const std::string &message, bool bell_first) {
@@ -74,13 +76,21 @@ void Save_Song() {
     store_work_pattern();
     trim_patterns();
 
+    // The name is offered whole: the field grows past its 60 characters for a longer name, up
+    // to the end of the row. A name longer still is not cut (a save under a cut name would
+    // make another file): the user is told and types a new one.
+    std::string name = savename;
+    if (name.size() > kLongestOffered) {
+        report("Filename too long to show - type a new one! - press a key.", true);
+        name.clear();
+    }
+    const auto field = static_cast<uint16_t>(name.size() > 60 ? name.size() : 60);
     editor_hooks.clearline(false);
     TextColor(7);
     TextBackground(0);
     GotoXY(1, 4);
     Write("Filename: ");
-    std::string name = savename;
-    if (editor_hooks.myread3(name, 60, kFileNameFirst, 255) && !name.empty()) {
+    if (editor_hooks.myread3(name, field, kFileNameFirst, 255) && !name.empty()) {
         savename = name;
         SongSaveStatus status = write_song_file(name);
         if (status == SongSaveStatus::ok) {

@@ -104,10 +104,9 @@ void vgm_row(void *ctx, int pos, int row, int64_t time_ns) {
 
 ExportResult export_vgm(const std::string &name, SongRenderOutput &out) {
     ExportResult result;
-    // Checked before the render, so that an unusable name costs no work.
-    FileReplacement probe;
-    if (!replace_begin(probe, name)) return result;
-    replace_abandon(probe);
+    // Made before the render, so that an unusable name costs no work.
+    FileReplacement target;
+    if (!replace_begin(target, name)) return result;
     VgmExport x;
     out.ctx = &x;
     out.write = vgm_write_out;
@@ -126,10 +125,14 @@ ExportResult export_vgm(const std::string &name, SongRenderOutput &out) {
     std::vector<uint8_t> vgm = vgm_encode(x.log, opl2_samples_before(r.end_ns), tags);
     if (vgm_is_compressed_name(name)) {
         std::vector<uint8_t> packed;
-        if (!vgm_gzip(vgm, packed)) return result;
+        if (!vgm_gzip(vgm, packed)) {
+            replace_abandon(target);
+            return result;
+        }
         vgm.swap(packed);
     }
-    result.ok = replace_file(name, vgm.data(), vgm.size());
+    result.ok = replace_write(target, vgm.data(), vgm.size()) && replace_commit(target);
+    replace_abandon(target);
     result.length_ns = r.end_ns;
     result.bounded = r.bounded;
     return result;

@@ -20,6 +20,10 @@ constexpr size_t sf_pool_buffer = 65535;
 // A cell packed into the 3 bytes of a stored track row, and back.
 void pack_cell(const data_type &cell, uint8_t out[3]);
 data_type unpack_cell(const uint8_t in[3]);
+// A cell taken byte for byte from a file: a field the song's cells cannot carry (a note past
+// 127, an instrument past 31, a digit past 15: only in a damaged file) becomes 0. True when the
+// cell had such a field.
+bool clear_damaged_fields(data_type &c);
 
 enum class SongSaveStatus {
     ok,

@@ -61,26 +61,6 @@ data_type cell_at(const uint8_t *patterns_data, const OldLayout &l, int t, int r
     return c;
 }
 
-// Raw cells are taken byte for byte. A note up to 127 is kept as it is (the engine plays a
-// note past B-7 as no note); a field the song's cells cannot carry (a note past 127, an
-// instrument past 31, a digit past 15: only in a damaged file) becomes 0. True when the cell
-// had such a field.
-bool clear_damaged_fields(data_type &c) {
-    bool damaged = false;
-    auto clear = [&](uint8_t &field, uint8_t most) {
-        if (field > most) {
-            field = 0;
-            damaged = true;
-        }
-    };
-    clear(c.note, 127);
-    clear(c.ins, 31);
-    clear(c.effect, 15);
-    clear(c.p1, 15);
-    clear(c.p2, 15);
-    return damaged;
-}
-
 SongLoadStatus read_layout(const OldLayout &l, std::istream &in, SongData &song) {
     const size_t fixed = l.patterns - kFileStart;
     const size_t size = l.cells == Cells::raw ? kRawSize : kPackedSize;
@@ -174,6 +154,24 @@ SongReader song_reader(int version) {
     default:
         return nullptr;
     }
+}
+
+// Raw cells are taken byte for byte: a note up to 127 is kept as it is (the engine plays a note
+// past B-7 as no note), what no cell can carry becomes 0.
+bool clear_damaged_fields(data_type &c) {
+    bool damaged = false;
+    auto clear = [&](uint8_t &field, uint8_t most) {
+        if (field > most) {
+            field = 0;
+            damaged = true;
+        }
+    };
+    clear(c.note, 127);
+    clear(c.ins, 31);
+    clear(c.effect, 15);
+    clear(c.p1, 15);
+    clear(c.p2, 15);
+    return damaged;
 }
 
 } // namespace vemo

@@ -207,6 +207,7 @@ struct Step {
 // The action in progress.
 struct Open {
     bool open = false;
+    uint64_t number = 0; // each begin a new one
     bool whole = false;
     const char *label = "";
     HistoryPlace place;
@@ -224,6 +225,7 @@ size_t g_bytes = 0;
 size_t g_max_steps = kHistorySteps;
 size_t g_max_bytes = kHistoryBytes;
 Open g_open;
+uint64_t g_actions = 0; // the number of the latest begin
 
 HistoryPlace place_now(HistoryScope scope, int v0, int v1, int v2) {
     HistoryPlace p;
@@ -249,6 +251,7 @@ void read_small(std::vector<uint8_t> &out) {
 void begin(const char *label, HistoryScope scope, bool whole, int v0, int v1, int v2) {
     if (g_open.open) history_end();
     g_open.open = true;
+    g_open.number = ++g_actions;
     g_open.whole = whole;
     g_open.label = label;
     g_open.place = place_now(scope, v0, v1, v2);
@@ -442,6 +445,10 @@ void history_clear() {
     g_done = 0;
     g_bytes = 0;
     g_open.open = false;
+}
+
+uint64_t history_open_action() {
+    return g_open.open ? g_open.number : 0;
 }
 
 size_t history_undo_steps() {

@@ -65,6 +65,9 @@ void history_begin(const char *label, HistoryScope scope, int v0 = 0, int v1 = 0
 void history_begin_song(const char *label);
 // The end of the action: what changed since its begin becomes a step (nothing: no step).
 void history_end();
+// The number of the open action (each begin gives a new one), 0 when none is open: an action
+// that stays open over several keys (a held chord) sees whether another begin has ended it.
+uint64_t history_open_action();
 
 // The step an undo or a redo would take, if any.
 bool history_next_undo(HistoryEntry &e);

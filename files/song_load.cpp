@@ -94,6 +94,13 @@ SongLoadResult load_song_file(const std::string &path) {
     TextColor(7);
     TextBackground(0);
     savename = song_save_name(path);
+    set_up_loaded_song();
+    song_changes_saved();
+    show_loaded_song();
+    return result;
+}
+
+void set_up_loaded_song() {
     Current_line = 0;
     Current_pattern = 0;
     for (bool &on : channel_active) on = true;
@@ -107,13 +114,14 @@ SongLoadResult load_song_file(const std::string &path) {
     Set_BPM(Current_BPM);
     Current_speed = 6;
     Current_ins = 1;
-    song_changes_saved();
+}
+
+void show_loaded_song() {
     editor_hooks.show_page(0);
     editor_hooks.show_top();
     TextColor(7);
     TextBackground(0);
     editor_hooks.position_cursor();
-    return result;
 }
 
 std::string song_load_message(const SongLoadResult &result) {

@@ -25,6 +25,12 @@ SongLoadResult read_song_file(const std::string &path, SongData &song);
 // and the view exactly as they were.
 SongLoadResult load_song_file(const std::string &path);
 
+// The editor set up for a song just taken into memory (take_song), as a load leaves it: pattern
+// and line 0, all voices on, speed 6, current instrument 1, the tempo brought into the editor's
+// range and programmed. Then drawing it: the pattern from line 0 and the header.
+void set_up_loaded_song();
+void show_loaded_song();
+
 // The message-row text for a failed load ("" for ok): "I/O Error! - press a key.",
 // "Unknown File Type (12)", ...
 std::string song_load_message(const SongLoadResult &result);

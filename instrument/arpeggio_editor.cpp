@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/midi_notes.h"
 #include "engine/song_model.h"
 #include "files/song_history.h"
 #include "platform/console.h"
@@ -180,6 +181,10 @@ void edit_arp() {
             case bios_key::right:
                 cr_ugu(e);
                 break;
+            case bios_key::alt_v: // a key of our own; the message line here is short
+                toggle_midi_velocity();
+                message(midi_velocity ? "MIDI velocity on" : "MIDI velocity off");
+                continue;
             default:
                 continue;
             }

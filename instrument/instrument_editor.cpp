@@ -9,11 +9,15 @@
 
 #include "engine/chip_driver.h"
 #include "engine/instrument_record.h"
+#include "engine/midi_notes.h"
+#include "engine/note_input.h"
 #include "engine/voice_control.h"
+#include "files/banks/bank_commands.h"
 #include "files/instrument_file.h"
 #include "files/song_history.h"
 #include "files/song_view.h"
 #include "instrument/arpeggio_editor.h"
+#include "instrument/bank_browser.h"
 #include "instrument/instrument_fields.h"
 #include "instrument/instrument_screen.h"
 #include "platform/console.h"
@@ -49,6 +53,23 @@ void go_to(int p) {
 // While notes are sounding in the editor, the song's instrument follows every change.
 void store_if_playing() {
     if (play_mode) std::memcpy(Instrument[Current_ins], work_instrument, inssize);
+}
+
+// The working record rebuilt and loaded into `voice`; every voice reloads its instrument
+// before its next keyboard note.
+// A record into `voice`; every voice then reloads its instrument before its next keyboard
+// note.
+void load_voice(const uint8_t *r, int voice) {
+    Mute_voice(voice);
+    Init_Instrument(r, voice, static_cast<uint8_t>(Current_ins));
+    for (uint8_t &i : channel_ins) i = 32;
+}
+
+void define_voice(int voice) {
+    zusammenbauen(work_instrument);
+    load_voice(work_instrument, voice);
+    colours_normal();
+    clear_message();
 }
 
 int digits_of(uint8_t m) {
@@ -129,13 +150,6 @@ void get_arp_speed() {
     on();
 }
 
-void redraw() {
-    colours_normal();
-    show_window();
-    show_all();
-    on();
-}
-
 void load_file() {
     if (LoadIns()) {
         zerlegen(work_instrument);
@@ -150,33 +164,60 @@ void arp_editor() {
     redraw();
 }
 
-// The audition note: the keyboard note of the pattern editor, with the list of the working
-// record, so an arpeggio being edited is heard at once.
-void my_play(uint8_t n, int ch) {
+// The audition note: the keyboard note of the pattern editor, with the list of the record
+// loaded (the working record's, so an arpeggio being edited is heard at once).
+void my_play(uint8_t n, int ch, const uint8_t *r) {
     if (n < 1 || n > 96) return;
     bool was_on = interrupts_enabled();
     cli();
-    uint8_t i = channel_ins[Current_Chan];
+    uint8_t i = channel_ins[ch];
     if (i > 31) i = static_cast<uint8_t>(Current_ins);
     if (!play_mode && valid_instrument(i))
         ausschlag[n] = ins_record::analyzer_height(Instrument[i]);
-    channel_acurpos[Current_Chan] = ins_record::arpeggio_start(work_instrument);
-    channel_aspeed[Current_Chan] = ins_record::arpeggio_speed(work_instrument);
-    channel_acursp[Current_Chan] = 0;
-    channel_note[Current_Chan] = n;
+    channel_acurpos[ch] = ins_record::arpeggio_start(r);
+    channel_aspeed[ch] = ins_record::arpeggio_speed(r);
+    channel_acursp[ch] = 0;
+    channel_note[ch] = n;
     Play_Note(ch, n);
     if (was_on) sti();
 }
 
+// The note on a loaded voice, at `level`, its list stepped by the timer hook.
+void sound_loaded(const uint8_t *r, uint8_t n, int voice, int level) {
+    set_note_level(voice, level);
+    my_play(n, voice, r);
+    play_mode = true;
+}
+
+bool audible(uint8_t n, int voice) {
+    return n >= 1 && n <= 96 && voice >= 0 && voice < 9;
+}
+
+// The note keys: the note of the key's position (0 for no note key, which only clears the
+// note name).
 void note_key(char c) {
-    note = static_cast<uint8_t>(editor_hooks.translate_char(c));
-    if (note != 0) {
-        New_definition();
-        my_play(note, Current_Chan);
-        play_mode = true;
+    audition_note(static_cast<uint8_t>(editor_hooks.translate_char(c)), Current_Chan, kNoLevel);
+}
+
+void switch_instrument(int step);
+
+// A note event while the editor waits for a key: a note-on auditions on the cursor's voice,
+// the notes of a chord on the voices after it; a program change switches to its instrument
+// as + and - do. The transport of a sequencer plays nothing here.
+int audition_event(const NoteEvent &e) {
+    if (e.kind == NoteEventKind::program_change) {
+        if (e.program >= 1 && e.program <= 31 && e.program != Current_ins) {
+            switch_instrument(e.program - Current_ins);
+            editor_hooks.cursor_off();
+        }
+        return kNoVoice;
     }
-    colours_normal();
-    write_at(3, 23, StringTab[note < 97 ? note : 0].data());
+    if (e.kind != NoteEventKind::note || !e.on) return kNoVoice;
+    const int voice = chord_voice(Current_Chan);
+    if (voice == kNoVoice) return kNoVoice;
+    audition_note(e.note, voice, e.level);
+    editor_hooks.cursor_off();
+    return voice;
 }
 
 void switch_instrument(int step) {
@@ -275,6 +316,7 @@ const char *step_of_key(char c, bool extended, int &at) {
             at = 27;
             return "load instrument";
         }
+        if (static_cast<uint8_t>(c) == bios_key::alt_b) return "instrument from a bank";
         return static_cast<uint8_t>(c) == bios_key::f4 ? "paste instrument" : nullptr;
     }
     if (c != 13) {
@@ -297,15 +339,8 @@ const char *step_of_key(char c, bool extended, int &at) {
     return nullptr;
 }
 
-// The message of an undo or a redo on the message line, until the next key.
+// A message on the message line (an undo's, a bank's), until the next key.
 bool message_shown = false;
-
-void message(const std::string &text) {
-    colours_normal();
-    clear_message();
-    write_at(3, 23, text.substr(0, 47));
-    message_shown = true;
-}
 
 // Ctrl+Z / Ctrl+Y: the steps made here and in the arpeggio editor. The editor goes to the
 // instrument and the field of the step; the arpeggio editor's steps show on its field.
@@ -382,6 +417,14 @@ bool extended_key(uint8_t scan) {
         clear_all_voices();
         load_file();
         break;
+    case bios_key::alt_b:
+        clear_all_voices();
+        browse_bank();
+        break;
+    case bios_key::alt_k:
+        clear_all_voices();
+        SaveBank();
+        break;
     case bios_key::f2:
         std::memcpy(copy_ins, work_instrument, inssize);
         break;
@@ -393,7 +436,10 @@ bool extended_key(uint8_t scan) {
         on();
         break;
     case bios_key::f10:
-        Release_note(Current_Chan);
+        release_note_on(Current_Chan, kAnyNote);
+        break;
+    case bios_key::alt_v: // a key of our own
+        message(toggle_midi_velocity());
         break;
     case bios_key::shift_f1:
         if (keyboard_shift < 84) keyboard_shift += 12;
@@ -423,12 +469,37 @@ bool extended_key(uint8_t scan) {
 } // namespace
 
 void New_definition() {
-    Mute_voice(Current_Chan);
-    zusammenbauen(work_instrument);
-    Init_Instrument(work_instrument, Current_Chan, static_cast<uint8_t>(Current_ins));
-    for (uint8_t &i : channel_ins) i = 32;
+    define_voice(Current_Chan);
+}
+
+void audition_note(uint8_t n, int voice, int level) {
+    note = n;
+    if (audible(n, voice)) {
+        define_voice(voice);
+        sound_loaded(work_instrument, n, voice, level);
+    }
+    colours_normal();
+    write_at(3, 23, StringTab[n < 97 ? n : 0].data());
+}
+
+void audition_record(const uint8_t *r, uint8_t n, int voice, int level) {
+    if (!audible(n, voice)) return;
+    load_voice(r, voice);
+    sound_loaded(r, n, voice, level);
+}
+
+void redraw() {
+    colours_normal();
+    show_window();
+    show_all();
+    on();
+}
+
+void message(const std::string &text) {
     colours_normal();
     clear_message();
+    write_at(3, 23, text.substr(0, 47));
+    message_shown = true;
 }
 
 void new_instrument() {
@@ -515,9 +586,16 @@ void define_instrument() {
     using namespace instrument_editor;
     open_editor();
     for (;;) {
-        char c = editor_hooks.ReadKey2();
-        bool extended = c == 0;
-        if (extended) c = editor_hooks.ReadKey2();
+        char c;
+        bool extended;
+        {
+            // While the editor waits for its own keys (not in the dialogs it opens), note
+            // events from another source audition the working instrument.
+            NoteFocus audition(audition_event);
+            c = editor_hooks.ReadKey2();
+            extended = c == 0;
+            if (extended) c = editor_hooks.ReadKey2();
+        }
         if (handle_key(c, extended)) break;
     }
     close_editor();

@@ -41,10 +41,17 @@ void call_intvec(int vector);
 
 // Delivers whatever is due now (if interrupts are on). Cheap when nothing is pending.
 void machine_poll();
+// A task of the program's run at every input poll point (a key query with nothing waiting, a
+// wait), in every loop that waits for a key; nullptr for none. It must not wait for keys itself.
+void machine_set_idle_task(void (*task)());
 // "hlt": waits until at least one interrupt has been delivered (a timer tick, a keyboard event,
 // or, headless, the next script step), then returns. Live it sleeps; on the virtual clock it
 // moves machine time forward to the next event.
 void machine_wait_interrupt();
+// A poll point of a program that is busy rather than waiting (fast forward runs its ticks
+// without waiting for the timer): delivers what is due and lets a headless script go on (its
+// next line, or the end of a `wait` whose time has passed) without moving machine time.
+void machine_busy_poll();
 // Timer interrupts delivered since start (IRQ 0 count).
 uint64_t machine_tick_count();
 // Current divisor of timer channel 0 as programmed through ports 43h/40h (0 means 65536).
@@ -66,7 +73,7 @@ struct RunError {
     uint16_t offset = 0;
 };
 RunError &run_error();
-// The signal (SIGINT, SIGTERM, SIGHUP) the program is ending for, or 0: an exit procedure
+// The signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) the program is ending for, or 0: an exit procedure
 // tells an asked-for stop from an ordinary end with it.
 int machine_stop_signal();
 // Records a fatal run-time error and halts through the exit chain (exit code = error code).

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
+
 struct PlatformOptions {
     bool headless = false;  // no window, no audio device, virtual clock
     std::string script;     // headless script file
@@ -12,14 +14,21 @@ struct PlatformOptions {
     std::string font;       // PSF font path; default VEMO_FONT, then console-data's
     bool chip_none = false; // the "none" chip backend (VEMO_CHIP=none)
     int64_t heap = 0;       // heap budget; 0 = VEMO_HEAP or the default
-    int audio_rate = 48000;
-    int audio_frames = 64; // a note key then sounds within 8 ms (README, scripts/key_to_sound.py)
+    int audio_rate = static_cast<int>(kAudioRateSetting.fallback);
+    int audio_frames = static_cast<int>(kAudioFramesSetting.fallback);
+    // MIDI input: "" connects every keyboard present, "none" opens no port, "list" prints the
+    // sources and exits, anything else is part of the names of the sources to connect.
+    // Default VEMO_MIDI. Headless, only a --midi option opens a port.
+    std::string midi;
+    bool midi_given = false; // --midi was on the command line (VEMO_MIDI is not looked at)
 };
 
 // Takes the platform's own options out of argv (--headless, --script FILE, --title,
 // --scale N, --font PATH, --chip none|emulated, --heap BYTES, --audio-rate HZ,
-// --audio-frames N) and returns the program's arguments (argv[0] excluded).
-// On a malformed option, prints a message and sets `ok` false.
+// --audio-frames N, --midi PORT|none|list) and returns the program's arguments (argv[0]
+// excluded). The numbers are checked against their ranges (platform/settings.h). On a malformed
+// option or a number outside its range, prints a message naming the option and its range and
+// sets `ok` false.
 std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOptions &options,
                                              bool &ok);
 // Brings the machine up: clock, timer at the BIOS rate, BIOS handlers on 08h/09h, chip bus,
@@ -46,8 +55,11 @@ using ScriptCommand = bool (*)(const std::string &args);
 void headless_register_command(const std::string &name, ScriptCommand fn);
 
 // The chip-write trace: from now on every write that reaches the chip is written as
-// `TICK RR VV` (TICK = timer ticks completed since the trace began). Empty path stops it.
+// `TICK RR VV` (TICK = timer ticks completed since the trace began), the safe way
+// (platform/files/file_replace.h): the file is put in place when the trace ends. Empty path
+// stops it.
 bool chip_trace_begin(const std::string &path);
-void chip_trace_end();
+// Ends the trace; false (said on standard error) when it could not be written.
+bool chip_trace_end();
 // Closing the window acts as this key combination (the program's quit key); set by the program.
 void platform_set_close_key(uint8_t make_code, bool with_ctrl);

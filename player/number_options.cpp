@@ -7,13 +7,16 @@
 #include <cstring>
 
 namespace {
-// The sound file rate and the device rate are those the resampler takes; a render is at most
-// an hour, as long as the longest one without --seconds, and at least a millisecond, so that
-// it holds sound; the device buffer is that of vemo.
+// The sound file rate is one the resampler takes; a render is at most an hour, as long as the
+// longest one without --seconds, and at least a millisecond, so that it holds sound; the device
+// settings are the audio device's own (platform/settings.h).
 constexpr NumberOption kOptions[] = {
-    {"--seconds", 0.001, 3600, false},   {"--loops", 1, 1000, true},
-    {"--rate", 8000, 192000, true},      {"--audio-rate", 8000, 192000, true},
-    {"--audio-frames", 16, 65536, true},
+    {"--seconds", 0.001, 3600, false},
+    {"--loops", 1, 1000, true},
+    {"--rate", 8000, 192000, true},
+    {kAudioRateSetting.option, double(kAudioRateSetting.lo), double(kAudioRateSetting.hi), true},
+    {kAudioFramesSetting.option, double(kAudioFramesSetting.lo), double(kAudioFramesSetting.hi),
+     true},
 };
 
 std::string range_text(const NumberOption &o) {
@@ -40,6 +43,14 @@ bool read_number(const char *text, bool whole, double &value) {
     return *end == 0 && errno == 0 && std::isfinite(value);
 }
 } // namespace
+
+std::string number_option_range(const char *name) {
+    const NumberOption *o = find_number_option(name);
+    if (o == nullptr) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%g..%g", o->lo, o->hi);
+    return text;
+}
 
 const NumberOption *find_number_option(const std::string &name) {
     for (const NumberOption &o : kOptions)

@@ -4,6 +4,9 @@
 #include <deque>
 #include <mutex>
 
+#include <unistd.h>
+
+#include "platform/files/file_replace.h"
 #include "platform/opl2/opl2.h"
 #include "platform/opl2/opl2_bus.h"
 #include "player/player_host.h"
@@ -38,6 +41,7 @@ struct Machine {
     bool in_tick = false;
 
     std::FILE *trace = nullptr;
+    FileReplacement trace_out; // the trace file output_trace_begin(path) made itself
     OutputWriteObserver observer = nullptr;
     OutputWriteListener write_listener = nullptr;
     void *write_ctx = nullptr;
@@ -164,15 +168,39 @@ void output_reset(bool chip_answers) {
 bool output_trace_begin(const std::string &path) {
     std::lock_guard<std::recursive_mutex> hold(m.lock);
     output_trace_end();
-    m.trace = std::fopen(path.c_str(), "w");
+    if (!replace_begin(m.trace_out, path, replace_exact_name | replace_wait_for_reader))
+        return false;
+    if (output_trace_begin(m.trace_out.fd)) return true;
+    replace_abandon(m.trace_out);
+    return false;
+}
+
+bool output_trace_begin(int fd) {
+    std::lock_guard<std::recursive_mutex> hold(m.lock);
+    if (m.trace != nullptr) output_trace_end();
+    int own = dup(fd);
+    m.trace = own >= 0 ? fdopen(own, "w") : nullptr;
+    if (m.trace == nullptr && own >= 0) close(own);
     m.trace_base = m.ticks;
     return m.trace != nullptr;
 }
 
-void output_trace_end() {
+bool output_trace_failed() {
     std::lock_guard<std::recursive_mutex> hold(m.lock);
-    if (m.trace != nullptr) std::fclose(m.trace);
+    return m.trace != nullptr && std::ferror(m.trace) != 0;
+}
+
+bool output_trace_end() {
+    std::lock_guard<std::recursive_mutex> hold(m.lock);
+    bool ok = true;
+    if (m.trace != nullptr) {
+        ok = std::fflush(m.trace) == 0 && std::ferror(m.trace) == 0;
+        ok = std::fclose(m.trace) == 0 && ok;
+    }
     m.trace = nullptr;
+    if (m.trace_out.fd >= 0)
+        ok = ok ? replace_commit(m.trace_out) : (replace_abandon(m.trace_out), false);
+    return ok;
 }
 
 namespace {

@@ -19,10 +19,16 @@ namespace vemoplay {
 void output_reset(bool chip_answers = true);
 
 // The chip-write trace: from now on every write that reaches the chip is written to `path` as
-// `TICK RR VV` (TICK = timer ticks completed since the trace began). False when the file
+// `TICK RR VV` (TICK = timer ticks completed since the trace began), the safe way
+// (platform/files/file_replace.h), put in place by output_trace_end. False when the file
 // cannot be created.
 bool output_trace_begin(const std::string &path);
-void output_trace_end();
+// The same onto the open descriptor `fd` (a replacement the caller puts in place itself).
+bool output_trace_begin(int fd);
+// A write of the trace has failed (a full disk, /dev/full).
+bool output_trace_failed();
+// Ends the trace; false when any of it could not be written (the file then stays out).
+bool output_trace_end();
 
 // Produces the next n chip samples, running the timer ticks that fall due among them. With
 // `voices`, also each voice's own output before the mix: voices[9 * k + c] for sample k and

@@ -1,5 +1,6 @@
 #include "player/sound_writer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -32,6 +33,7 @@ struct SoundWriter {
     bool closing = false;
     int64_t frames = -1; // the length to end the files at, once closing (-1: not yet known)
     bool ok = true;      // the files' end, written by the thread
+    std::atomic<bool> failed{false}; // a write of a file failed: the render may stop
     std::thread thread;
     bool threaded = false;
     bool wanted_thread = true;
@@ -40,8 +42,10 @@ struct SoundWriter {
 namespace {
 void write_block(SoundWriter &w, const std::vector<int16_t> &block) {
     size_t n = block.size() / w.sound.size();
-    for (size_t f = 0; f < w.sound.size(); f++)
+    for (size_t f = 0; f < w.sound.size(); f++) {
         resampled_file_add(w.sound[f], block.data() + f * n, n);
+        if (!w.sound[f].ok) w.failed = true;
+    }
 }
 
 bool finish_files(SoundWriter &w, int64_t frames) {
@@ -92,7 +96,10 @@ void start_thread(SoundWriter &w) {
 void queue(SoundWriter *w, const int16_t *const *streams, size_t n) {
     start_thread(*w);
     if (!w->threaded) {
-        for (size_t f = 0; f < w->sound.size(); f++) resampled_file_add(w->sound[f], streams[f], n);
+        for (size_t f = 0; f < w->sound.size(); f++) {
+            resampled_file_add(w->sound[f], streams[f], n);
+            if (!w->sound[f].ok) w->failed = true;
+        }
         return;
     }
     std::unique_lock<std::mutex> lock(w->mu);
@@ -132,6 +139,10 @@ void sound_writer_add_streams(SoundWriter *w, const int16_t *const *streams, siz
     queue(w, streams, n);
 }
 
+bool sound_writer_failed(const SoundWriter *w) {
+    return w->failed;
+}
+
 void sound_writer_end(SoundWriter *w, int64_t frames) {
     if (!w->threaded) return;
     {
@@ -143,7 +154,7 @@ void sound_writer_end(SoundWriter *w, int64_t frames) {
     w->wake.notify_one();
 }
 
-bool sound_writer_finish(SoundWriter *w, int64_t frames) {
+bool sound_writer_finish(SoundWriter *w, int64_t frames, std::string *error, int *failed) {
     bool ok;
     if (w->threaded) {
         sound_writer_end(w, frames);
@@ -152,6 +163,12 @@ bool sound_writer_finish(SoundWriter *w, int64_t frames) {
     } else {
         ok = finish_files(*w, frames);
     }
+    for (size_t f = 0; f < w->sound.size() && !ok; f++)
+        if (!w->sound[f].ok) {
+            if (error != nullptr) *error = w->sound[f].error;
+            if (failed != nullptr) *failed = int(f);
+            break;
+        }
     delete w;
     return ok;
 }

@@ -5,6 +5,7 @@
 // One writer can take several files (the stems), each fed its own samples of every block.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/sound/resampled_file.h"
 
@@ -23,11 +24,15 @@ void sound_writer_add_file(SoundWriter *w, SoundFile *file, OfflineResampler &&r
 void sound_writer_add(SoundWriter *w, const int16_t *samples, size_t n);
 // The same for every file: streams[f] holds the `n` samples of file f.
 void sound_writer_add_streams(SoundWriter *w, const int16_t *const *streams, size_t n);
+// A write of a file has failed (the render need not go on).
+bool sound_writer_failed(const SoundWriter *w);
 // Asks the thread to end the files at `frames` output samples and returns at once, so that
 // several writers can end at the same time (sound_writer_finish then waits for it).
 void sound_writer_end(SoundWriter *w, int64_t frames);
 // Ends the files at `frames` output samples (the render's length at the files' rate: the last
-// ones take silence after the render), closes them and frees `w`. False when writing failed.
-bool sound_writer_finish(SoundWriter *w, int64_t frames);
+// ones take silence after the render), closes them and frees `w`. False (and `error` says why,
+// `failed` which file, for the first that failed) when writing failed.
+bool sound_writer_finish(SoundWriter *w, int64_t frames, std::string *error = nullptr,
+                         int *failed = nullptr);
 
 } // namespace vemoplay

@@ -56,11 +56,18 @@ bool stems_begin(Stems &s, const std::string &dir, const std::string &song_file,
     for (int c = 0; c < 9; ++c) {
         s.names[c] = stem_file_name(dir, song_file, c, flac);
         OfflineResampler resampler;
-        bool made = offline_resampler_init(resampler, rate) && replace_begin(s.file[c], s.names[c]);
         SoundFile *file = nullptr;
-        if (made) file = sound_file_create_fd(s.file[c].fd, rate, flac, error);
-        if (!made || file == nullptr) {
-            if (!made) error = "cannot write " + s.names[c];
+        if (!offline_resampler_init(resampler, rate)) {
+            error = "no stems at " + std::to_string(rate) + " Hz";
+        } else if (!replace_begin(s.file[c], s.names[c],
+                                  replace_exact_name | replace_wait_for_reader)) {
+            error = "cannot write " + s.names[c] + ": " + replace_error_text(s.file[c].error);
+        } else {
+            std::string why;
+            file = sound_file_create_fd(s.file[c].fd, rate, flac, why);
+            if (file == nullptr) error = "cannot write " + s.names[c] + ": " + why;
+        }
+        if (file == nullptr) {
             stems_abandon(s);
             return false;
         }
@@ -174,6 +181,8 @@ int16_t *stems_voices(Stems &s, size_t n) {
 }
 
 void stems_add(Stems &s, const int16_t *mixed, size_t n) {
+    for (SoundWriter *w : s.writer)
+        if (w != nullptr && sound_writer_failed(w)) s.ok = false; // the render may stop
     s.mixed.insert(s.mixed.end(), mixed, mixed + n);
     if (s.mixed.size() >= kHandOver) pass_on(s);
 }
@@ -183,14 +192,20 @@ bool stems_finish(Stems &s, int64_t length, std::string &error) {
     stop_splitter(s);
     for (SoundWriter *w : s.writer)
         if (w != nullptr) sound_writer_end(w, length);
-    for (auto &w : s.writer) {
-        if (w != nullptr && !sound_writer_finish(w, length)) s.ok = false;
-        w = nullptr;
+    for (int w = 0; w < 9; ++w) {
+        std::string why;
+        int failed = 0;
+        if (s.writer[w] != nullptr && !sound_writer_finish(s.writer[w], length, &why, &failed) &&
+            s.ok) {
+            s.ok = false;
+            error = "cannot write " + s.names[w + failed * s.writers] + ": " + why;
+        }
+        s.writer[w] = nullptr;
     }
-    for (int c = 0; c < 9 && s.ok; ++c)
-        if (s.sounded[c] && !replace_commit(s.file[c])) s.ok = false;
-    if (!s.ok) error = "writing the stems failed";
-    stems_abandon(s);
+    // A voice that never sounded gets no file.
+    for (int c = 0; c < 9; ++c)
+        if (!s.sounded[c]) replace_abandon(s.file[c]);
+    if (!s.ok) stems_abandon(s);
     return s.ok;
 }
 

@@ -42,8 +42,8 @@ struct Stems {
 // without its folder and extension.
 std::string stem_file_name(const std::string &dir, const std::string &song_file, int c, bool flac);
 
-// Creates the folder when it does not exist and the nine files beside their names. False with
-// `error` set when that cannot be done (nothing is left behind).
+// Creates the folder when it does not exist and the nine files (platform/files/file_replace.h).
+// False with `error` naming the file when that cannot be done (nothing is left behind).
 bool stems_begin(Stems &s, const std::string &dir, const std::string &song_file, int rate,
                  bool flac, std::string &error);
 // The voices' outputs are gathered in lanes of this many samples: voices[c * kStemsStride + k].
@@ -56,10 +56,10 @@ constexpr size_t kHandOver = 8192;
 int16_t *stems_voices(Stems &s, size_t n);
 // The next n chip samples: the full render's output `mixed`, the voices as put by stems_voices.
 void stems_add(Stems &s, const int16_t *mixed, size_t n);
-// Ends every stem at `length` sound file samples (the full render's length), puts the stems of
-// the voices that sounded in place and drops the others (an older file of such a name is left
-// alone). False with `error` set when a file could not be written: the stems from that one on
-// are dropped.
+// Ends every stem at `length` sound file samples (the full render's length) and drops the
+// files of the voices that never sounded (an older file of such a name is left alone); the
+// others wait in `file` to be put in place (replace_commit). False with `error` naming the
+// file when one could not be written: then no stem is left.
 bool stems_finish(Stems &s, int64_t length, std::string &error);
 // Gives up: no stem is left.
 void stems_abandon(Stems &s);

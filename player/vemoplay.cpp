@@ -13,6 +13,7 @@
 #include "player/exit_codes.h"
 #include "player/live_playback.h"
 #include "player/number_options.h"
+#include "player/output_names.h"
 #include "player/player_engine.h"
 #include "player/player_output.h"
 #include "player/render_offline.h"
@@ -26,8 +27,8 @@ struct Options {
     bool help = false, version = false;
     std::string file;
     RenderOptions render;
-    int audio_rate = 48000;
-    int audio_frames = 512;
+    int audio_rate = static_cast<int>(kAudioRateSetting.fallback);
+    int audio_frames = kPlayerAudioFrames;
 };
 
 void say(const char *text) {
@@ -53,36 +54,51 @@ void store_number(Options &o, const std::string &name, double v) {
         o.audio_frames = static_cast<int>(v);
 }
 
-// The usage with every option (--help, and after a bad option).
+// The usage with every option (--help, and after a bad option); the ranges are those the
+// options are read with.
 void full_usage() {
-    say("Usage: vemoplay <filename>\n"
-        "       vemoplay [OPTION]... <filename> [OPTION]...\n"
-        "Plays a song file of vemo until a key other than + or - is pressed: + and - change\n"
-        "the volume, Ctrl-C stops too. With --wav, --trace, --vgm or --stems it renders the\n"
-        "song instead.\n"
-        "\n"
-        "  --wav FILE          render the sound to FILE: 16-bit mono WAV, or FLAC when FILE\n"
-        "                      ends in .flac\n"
-        "  --trace FILE        render the chip writes to FILE, one \"TICK RR VV\" line each\n"
-        "  --vgm FILE          render the chip writes to FILE as a VGM file, gzip-compressed\n"
-        "                      when FILE ends in .vgz\n"
-        "  --stems DIR         render each voice that sounds to DIR/NAME-voiceN.wav (N 1..9)\n"
-        "  --stems-format F    the stems as wav (default) or flac\n"
-        "  --seconds S         render S seconds, 0.001..3600\n"
-        "  --loops N           render until the order list has gone round N times, 1..1000\n"
-        "                      (default, without --seconds: once round, an hour at most)\n"
-        "  --rate HZ           the sound file's rate, 8000..192000 (default 48000)\n"
-        "  --no-progress       no progress bar on standard error\n"
-        "  --audio-rate HZ     playing: the audio device's rate, 8000..192000 (default 48000)\n"
-        "  --audio-frames N    playing: the audio device's buffer, 16..65536 (default 512)\n"
-        "  --help              print this text and exit\n"
-        "  --version           print the version and exit\n"
-        "  --                  what follows is the file name, even when it starts with --\n"
-        "\n"
-        "Options may stand before or after the file name. Every word that is neither an\n"
-        "option nor its value is a word of the file name; the words are joined by blanks\n"
-        "(vemoplay my song.vm2 plays \"my song.vm2\"). After -- every word is one.\n"
-        "VEMO_CHIP=none: a machine without a chip. More: docs/vemoplay.md.\n");
+    const std::string rate = std::to_string(RenderOptions{}.rate);
+    const std::string device_rate = std::to_string(kAudioRateSetting.fallback);
+    const std::string frames = std::to_string(kPlayerAudioFrames);
+    say(("Usage: vemoplay <filename>\n"
+         "       vemoplay [OPTION]... <filename> [OPTION]...\n"
+         "Plays a song file of vemo until a key other than + or - is pressed: + and - change\n"
+         "the volume, Ctrl-C stops too. With --wav, --trace, --vgm or --stems it renders the\n"
+         "song instead.\n"
+         "\n"
+         "  --wav FILE          render the sound to FILE: 16-bit mono WAV, or FLAC when FILE\n"
+         "                      ends in .flac\n"
+         "  --trace FILE        render the chip writes to FILE, one \"TICK RR VV\" line each\n"
+         "  --vgm FILE          render the chip writes to FILE as a VGM file, gzip-compressed\n"
+         "                      when FILE ends in .vgz\n"
+         "  --stems DIR         render each voice that sounds to DIR/NAME-voiceN.wav (N 1..9)\n"
+         "  --stems-format F    the stems as wav (default) or flac\n"
+         "  --seconds S         render S seconds, " +
+         number_option_range("--seconds") +
+         "\n"
+         "  --loops N           render until the order list has gone round N times, " +
+         number_option_range("--loops") +
+         "\n"
+         "                      (default, without --seconds: once round, an hour at most)\n"
+         "  --rate HZ           the sound file's rate, " +
+         number_option_range("--rate") + " (default " + rate +
+         ")\n"
+         "  --no-progress       no progress bar on standard error\n"
+         "  --audio-rate HZ     playing: the audio device's rate, " +
+         number_option_range("--audio-rate") + " (default " + device_rate +
+         ")\n"
+         "  --audio-frames N    playing: the audio device's buffer, " +
+         number_option_range("--audio-frames") + " (default " + frames +
+         ")\n"
+         "  --help              print this text and exit\n"
+         "  --version           print the version and exit\n"
+         "  --                  what follows is the file name, even when it starts with --\n"
+         "\n"
+         "Options may stand before or after the file name. Every word that is neither an\n"
+         "option nor its value is a word of the file name; the words are joined by blanks\n"
+         "(vemoplay my song.vm2 plays \"my song.vm2\"). After -- every word is one.\n"
+         "VEMO_CHIP=none: a machine without a chip. More: docs/vemoplay.md.\n")
+            .c_str());
 }
 
 bool known_option(const std::string &a) {
@@ -220,6 +236,14 @@ int main(int argc, char **argv) {
         return kExitUsage;
     }
 
+    const bool offline = !o.render.wav.empty() || !o.render.trace.empty() ||
+                         !o.render.vgm.empty() || !o.render.stems.empty();
+    std::string clash;
+    if (offline && !check_output_names(o.render, o.file, clash)) {
+        std::fprintf(stderr, "vemoplay: %s\n", clash.c_str());
+        return kExitUsage;
+    }
+
     output_reset(chip_answers());
     if (!player_dispatch(Detect_Chip).ok) {
         say("\aNo Adlib found!");
@@ -247,8 +271,6 @@ int main(int argc, char **argv) {
 
     SongImage song{image.data(), file_size};
     o.render.file = o.file;
-    if (!o.render.wav.empty() || !o.render.trace.empty() || !o.render.vgm.empty() ||
-        !o.render.stems.empty())
-        return render_offline(song, o.render);
+    if (offline) return render_offline(song, o.render);
     return play_live(song, o);
 }

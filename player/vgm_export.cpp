@@ -48,6 +48,7 @@ void stop_listening() {
 } // namespace
 
 bool vgm_export_begin(const std::string &path, const std::string &song_file, std::string &error) {
+    vgm_file_abandon(x.file); // one left from an earlier render
     x = VgmExport{};
     if (!vgm_file_open(x.file, path, error)) return false;
     x.tags.track = std::filesystem::path(song_file).stem().string();
@@ -76,9 +77,12 @@ bool vgm_export_loop_here() {
 bool vgm_export_finish(int64_t end_sample, std::string &error) {
     stop_listening();
     std::vector<uint8_t> vgm = vgm_encode(x.log, end_sample - x.origin, x.tags);
-    bool ok = vgm_file_commit(x.file, vgm, error);
-    x = VgmExport{};
-    return ok;
+    x.log = VgmLog{};
+    return vgm_file_write(x.file, vgm, error);
+}
+
+FileReplacement &vgm_export_file() {
+    return x.file.out;
 }
 
 } // namespace vemoplay

@@ -21,8 +21,23 @@ bool escaped(std::string &, uint16_t, uint8_t, uint8_t) {
     return false;
 }
 constexpr EditorHooks kStandIns = {
-    console_key, nothing,    no_note, no_card, no_card_begun, escaped, escaped,  nothing,
-    no_row,      no_message, nothing, nothing, nothing,       nothing, no_cells, no_cells};
+    .ReadKey2 = console_key,
+    .cursor_off = nothing,
+    .translate_char = no_note,
+    .GetCard = no_card,
+    .GetCardsofttouch = no_card_begun,
+    .myread = escaped,
+    .myread3 = escaped,
+    .show_top = nothing,
+    .show_page = no_row,
+    .clearline = no_message,
+    .position_cursor = nothing,
+    .show_bpm = nothing,
+    .show_order = nothing,
+    .show_shift = nothing,
+    .hilite = no_cells,
+    .lolite = no_cells,
+};
 } // namespace
 
 EditorHooks editor_hooks = kStandIns;

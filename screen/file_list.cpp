@@ -51,7 +51,14 @@ bool is_root() {
 } // namespace
 
 bool mask_match(const std::string &mask, const std::string &name) {
-    return match_from(mask, 0, name, 0);
+    size_t from = 0;
+    for (;;) {
+        size_t to = mask.find(';', from);
+        if (match_from(mask.substr(from, to == std::string::npos ? to : to - from), 0, name, 0))
+            return true;
+        if (to == std::string::npos) return false;
+        from = to + 1;
+    }
 }
 
 bool name_before(const std::string &a, const std::string &b) {

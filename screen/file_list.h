@@ -23,7 +23,8 @@ struct dirstruct {
 extern std::vector<dirstruct> dir; // entries 1..maxdir; entry 0 is not used
 extern int maxdir;
 
-// True when `name` matches `mask` ("*" any run, "?" any one character), case ignored.
+// True when `name` matches `mask` ("*" any run, "?" any one character), case ignored; masks
+// joined by ";" match a name that any of them matches.
 bool mask_match(const std::string &mask, const std::string &name);
 // Names compared with case ignored.
 bool name_before(const std::string &a, const std::string &b);

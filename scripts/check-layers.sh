@@ -133,8 +133,8 @@ fi
 declare -A stateless_checked=()
 
 # The platform's rooms, bottom up, and the library of each.
-rooms=(opl2 files vgm sound machine window headless start)
-room_libs=(opl2 platform_files platform_vgm platform_sound platform_machine platform_window
+rooms=(opl2 files vgm sound midi machine window headless start)
+room_libs=(opl2 platform_files platform_vgm platform_sound platform_midi platform_machine platform_window
     platform_headless platform)
 
 # The place of $1 among the rest of the arguments (bottom up), -1 when it is not there.

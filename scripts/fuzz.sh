@@ -20,6 +20,8 @@ run_one() { # NAME: one target in a corpus folder of its own, its seeds read onl
   mkdir -p "$work/$name/corpus" "$work/$name/found"
   local max_len=4096
   [ "$name" = module_import ] && max_len=70000
+  [ "$name" = recovery_file ] && max_len=200000 # one pattern is 2880 bytes, all 64 about 190 KB
+  [ "$name" = op2_bank ] && max_len=16384 # a whole GENMIDI bank, in a WAD
   if (cd "$work/$name" && "$root/$dir/fuzz/fuzz_$name" -max_total_time="$seconds" \
         -timeout=10 -max_len=$max_len -print_final_stats=1 -artifact_prefix="$work/$name/found/" \
         "$work/$name/corpus" "$root/tests/data/fuzz/$name" >"$work/$name/log" 2>&1); then

@@ -8,10 +8,11 @@ events xdotool sends), stamping each press once the X server has it. The sink's 
 recorded, every read stamped, so that the moment each note's first sample was played is known;
 the difference is the key's latency. With --hold it plays the tone instead (Alt+P) for that many
 seconds and looks for breaks in it (tone_breaks_check), optionally with the machine loaded by as
-many busy processes at nice 10 as it has cores (--load).
+many busy processes at nice 10 as it has cores (--load); with --idle it measures the processor
+time the tracker takes while nothing plays.
 
   scripts/key_to_sound.py [--build DIR] [--frames 64,128,256] [--pulse-ms auto,10]
-                          [--presses 12] [--gap S] [--hold S] [--load]
+                          [--presses 12] [--gap S] [--hold S | --idle S] [--load]
 
 Prints one line per set-up: the median and the worst of the presses, the server's figures and
 what the tracker said on standard error (underruns).
@@ -224,6 +225,13 @@ def press_keys(display, rec, presses, gap, silence):
     return result
 
 
+def cpu_seconds(pid):
+    """User and system time of a process so far (all its threads)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def busy_load():
     """As many busy processes at nice 10 as the machine has cores."""
     procs = []
@@ -245,7 +253,15 @@ def measure(args, frames, pulse_ms):
                                            pulse_ms)
         said = server_latency(server.env)
         line = "frames %4s  PULSE_LATENCY_MSEC %4s  " % (frames or "def", pulse_ms)
-        if args.hold:
+        if args.idle:
+            # Nothing plays: the device parks. The tracker's processor time over the stretch.
+            time.sleep(2)
+            before = cpu_seconds(tracker.pid)
+            time.sleep(args.idle)
+            used = cpu_seconds(tracker.pid) - before
+            line += "idle %d s with the device open: %.2f %% of a core" % (
+                args.idle, 100 * used / args.idle)
+        elif args.hold:
             mark = len(rec.data) // 2
             send("alt+p")
             said = server_latency(server.env)
@@ -302,6 +318,8 @@ def main():
     p.add_argument("--gap", type=float, default=0.3,
                    help="seconds of silence before each press (beyond 1 s the device parks)")
     p.add_argument("--hold", type=int, default=0, help="hold the tone this many seconds")
+    p.add_argument("--idle", type=int, default=0,
+                   help="measure the processor time of this many idle seconds instead")
     p.add_argument("--load", action="store_true", help="busy processes at nice 10 on every core")
     p.add_argument("--keep", action="store_true", help="keep the folder (recordings, logs)")
     p.add_argument("--verbose", action="store_true")

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the tests of the sound threads (the sound output, the player and vemoplay, the key
-# latency) with ThreadSanitizer into build-tsan/ (or $TSAN_BUILD_DIR) and runs them side by
+# latency) and of the MIDI input's queue between RtMidi's thread and the main thread with
+# ThreadSanitizer into build-tsan/ (or $TSAN_BUILD_DIR) and runs them side by
 # side. Any data race ends the run with an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${TSAN_BUILD_DIR:-build-tsan}
 bash scripts/install-deps.sh
-tests=(sound_tests player_tests vemoplay_tests cross_check_tests latency_tests)
+tests=(sound_tests player_tests vemoplay_tests cross_check_tests latency_tests midi_tests)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMO_TSAN=ON >/dev/null
 # ThreadSanitizer's shadow memory does not fit beside the large address randomisation of some
 # kernels (vm.mmap_rnd_bits 28 and up): the programs then die at start. They run without

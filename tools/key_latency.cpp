@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "editor/install_hooks.h"
 #include "editor/key_tables.h"
 #include "editor/keyboard_input.h"
 #include "editor/main_program.h"
 #include "editor/main_screen.h"
+#include "editor/note_entry.h"
 #include "editor/pattern_editing.h"
 #include "engine/chip_driver.h"
+#include "engine/midi_notes.h"
+#include "engine/note_input.h"
 #include "engine/playback.h"
 #include "engine/song_model.h"
 #include "engine/voice_control.h"
@@ -20,6 +24,7 @@
 #include "platform/machine.h"
 #include "platform/machine/chip_port.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_queue.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_out.h"
 #include "platform/vga.h"
@@ -30,6 +35,9 @@ using namespace vemo;
 namespace {
 
 constexpr uint8_t kScanZ = 0x2C; // the lowest note key
+// Its note, C-2, from a MIDI keyboard.
+constexpr uint8_t kMidiOn[] = {0x90, 36, 100};
+constexpr uint8_t kMidiOff[] = {0x80, 36, 0};
 
 // Sounds at once on key-on and falls silent at once on key-off, so that what is measured is
 // the path, not the envelope.
@@ -62,6 +70,13 @@ void idle_until(int64_t t) {
     }
 }
 
+// One turn of the main loop with MIDI bytes waiting, as when the program wakes for them: the
+// wait for a key ends (the bytes become events) and the loop takes the note events.
+void midi_loop_turn() {
+    KeyPressed();
+    take_note_events(main_screen_note);
+}
+
 // One turn of the main loop with a key waiting, as when the program wakes for it.
 void main_loop_turn() {
     if (!KeyPressed()) return;
@@ -74,32 +89,14 @@ void main_loop_turn() {
     }
 }
 
-// The tracker as it is after start-up, on a chip that has just been reset.
+// The tracker as it is after start-up, with the instrument that sounds at once as the current
+// one and the first key event taken (at start-up the Enter that started the program is not).
 void tracker_fresh(bool edit_mode) {
-    bios_set_video_mode(3);
-    inittextmode90();
-    Window(1, 1, 90, 30);
-    mainvol = 64;
-    keyboard_shift = 24;
-    line_feed = true;
-    play_mode = false;
-    Init_Adlib_HW();
-    init_adlib_Tables();
-    init_adlib_first();
-    clear_instruments();
-    Init_Patterns();
+    tracker_start();
+    first_int09 = 0;
     std::copy_n(kPromptInstrument, inssize, Instrument[1]);
     Current_ins = 1;
-    Current_Chan = 0;
-    Current_line = 0;
-    Current_mode = 0;
     edit = edit_mode;
-    debug = false;
-    Current_BPM = 125;
-    Set_BPM(125);
-    show_top();
-    show_page(0);
-    position_cursor();
 }
 
 // Deterministic pseudo-random numbers in [0, 1).
@@ -130,10 +127,8 @@ void key_latency_start_machine() {
     options.headless = true;
     platform_start(options);
     display_open();
-    set_intvec(0x1C, New08);
-    old09 = get_intvec(0x09);
-    set_intvec(0x09, int_09h);
-    first_int09 = 0;
+    install_editor_hooks();
+    install_midi_notes();
     chip_set_write_sink(watch_and_forward, nullptr);
 }
 
@@ -192,15 +187,24 @@ KeyLatencyFigures measure_key_latency(const KeyLatencySetup &s) {
         pressed_at = machine_time_ns();
         heard_ms = -1;
         g_watch = {true, -1};
-        keyboard_push_key(kScanZ, false, true);
-        main_loop_turn();
-        keyboard_push_key(kScanZ, false, false);
-        machine_poll();
+        if (s.midi) {
+            midi_queue_push(kMidiOn, sizeof kMidiOn);
+            midi_loop_turn();
+        } else {
+            keyboard_push_key(kScanZ, false, true);
+            main_loop_turn();
+            keyboard_push_key(kScanZ, false, false);
+            machine_poll();
+        }
         if (g_watch.at >= 0)
             f.write_worst_ms = std::max(f.write_worst_ms, double(g_watch.at - pressed_at) / 1e6);
         g_watch.armed = false;
         // Listen for up to 100 ms.
         run_device_until(pressed_at + 100000000 + 2 * int64_t(period_ns) + hold_ns);
+        if (s.midi) { // the key goes up after the listening (the note-off releases it)
+            midi_queue_push(kMidiOff, sizeof kMidiOff);
+            midi_loop_turn();
+        }
         if (heard_ms >= 0) {
             if (f.heard == 0 || heard_ms < f.min_ms) f.min_ms = heard_ms;
             f.worst_ms = std::max(f.worst_ms, heard_ms);

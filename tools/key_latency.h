@@ -3,7 +3,9 @@
 //
 // The tracker runs on the virtual clock exactly as it does live: a key event goes into the
 // keyboard queue, the keyboard interrupt handler and the main loop's key dispatch take it,
-// the note path writes the chip, and the writes go to the live sound chain. The audio device
+// the note path writes the chip, and the writes go to the live sound chain. A MIDI note-on
+// goes into the MIDI input's queue as RtMidi's thread puts it there, is parsed at the input
+// poll point that it wakes, and the main loop's note events take it. The audio device
 // is simulated: it pulls `frames` samples every frames / rate seconds of machine time, and
 // plays each buffer after `extra_buffers` more it already holds (a real device typically holds
 // one). The latency of a press is the time from the key event to the moment the first
@@ -14,15 +16,17 @@
 // the times the program would write them, and counts what the listener would notice.
 #include <cstdint>
 
+#include "platform/settings.h"
 #include "platform/sound/sound_out.h"
 
 struct KeyLatencySetup {
-    int rate = 48000;
-    int frames = 512;
+    int rate = static_cast<int>(kAudioRateSetting.fallback);
+    int frames = static_cast<int>(kAudioFramesSetting.fallback);
     int extra_buffers = 1; // buffers the device holds besides the one being filled
     int chain_latency_ms = sound_default_latency_ms; // the live chain's latency (the tracker's)
-    bool edit = true; // edit mode (the pattern's note entry), else jam mode
-    int phases = 64;  // key presses, spread evenly over one callback period
+    bool edit = true;  // edit mode (the pattern's note entry), else jam mode
+    bool midi = false; // the note comes from a MIDI keyboard (note-on 36, C-2, as Z)
+    int phases = 64;   // key presses, spread evenly over one callback period
 };
 
 struct KeyLatencyFigures {

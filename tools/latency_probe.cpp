@@ -48,16 +48,16 @@ int main(int argc, char **argv) {
     for (int s : sizes) listed = listed || s == defaults.audio_frames;
     if (!listed) sizes.push_back(defaults.audio_frames);
 
-    const int held = kServerBuffers - 1; // besides the buffer being filled
     std::printf("Note key to first sound, %d Hz, chain latency %d ms, %d key phases per size.\n",
                 rate, latency, phases);
-    std::printf("Device holding %d more buffers (+%d, as the audio server is asked to) or none "
-                "(+0); edit = note entry, jam = jam mode.\n\n",
-                held, held);
-    std::printf("frames  buffer ms | key->write ms | edit +%d: min   mean  worst | jam +%d worst | "
-                "edit +0 worst\n",
-                held, held);
+    std::printf("Device holding what the audio server is asked to hold (S ms, PULSE_LATENCY_MSEC) "
+                "or just the buffer being filled (+0);\nedit = note entry, jam = jam mode; MIDI = "
+                "the same note as a MIDI note-on, through the MIDI input's queue.\n\n");
+    std::printf("frames  buffer ms  S ms | key->write ms | edit S: min   mean  worst | jam S worst "
+                "| edit +0 worst | MIDI edit S: mean worst, jam S worst\n");
     for (int frames : sizes) {
+        // The server's buffer, besides the one being filled.
+        const int held = audio_server_buffers(frames, rate) - 1;
         KeyLatencySetup s;
         s.rate = rate;
         s.frames = frames;
@@ -65,24 +65,33 @@ int main(int argc, char **argv) {
         s.phases = phases;
         s.extra_buffers = held;
         KeyLatencyFigures edit1 = measure_key_latency(s);
+        s.midi = true;
+        KeyLatencyFigures midi1 = measure_key_latency(s);
+        s.midi = false;
         s.edit = false;
         KeyLatencyFigures jam1 = measure_key_latency(s);
+        s.midi = true;
+        KeyLatencyFigures midi_jam1 = measure_key_latency(s);
+        s.midi = false;
         s.edit = true;
         s.extra_buffers = 0;
         KeyLatencyFigures edit0 = measure_key_latency(s);
-        std::printf("%6d %9.2f | %13.3f | %13.2f %6.2f %6.2f | %12.2f | %13.2f%s\n", frames,
-                    frames * 1000.0 / rate, edit1.write_worst_ms, edit1.min_ms, edit1.mean_ms,
-                    edit1.worst_ms, jam1.worst_ms, edit0.worst_ms,
-                    frames == defaults.audio_frames ? "  (default)" : "");
-        for (const KeyLatencyFigures *f : {&edit1, &jam1, &edit0})
+        std::printf("%6d %9.2f %5d | %13.3f | %12.2f %6.2f %6.2f | %11.2f | %13.2f | %9.2f %6.2f "
+                    "%6.2f%s\n",
+                    frames, frames * 1000.0 / rate, audio_server_ms(frames, rate),
+                    edit1.write_worst_ms, edit1.min_ms, edit1.mean_ms, edit1.worst_ms,
+                    jam1.worst_ms, edit0.worst_ms, midi1.mean_ms, midi1.worst_ms,
+                    midi_jam1.worst_ms, frames == defaults.audio_frames ? "  (default)" : "");
+        for (const KeyLatencyFigures *f : {&edit1, &jam1, &edit0, &midi1, &midi_jam1})
             if (f->heard != f->presses || f->not_silent_before > 0)
                 std::printf("        %d of %d presses heard, %d made while sound played\n",
                             f->heard, f->presses, f->not_silent_before);
     }
 
-    std::printf("\nUneven callbacks, %d s each, device holding %d more buffers: chain underruns "
-                "/ late writes / device gaps\n",
-                seconds, held);
+    std::printf(
+        "\nUneven callbacks, %d s each, device holding the server's buffer: chain underruns "
+        "/ late writes / device gaps\n",
+        seconds);
     std::printf("%-52s", "case");
     for (int frames : sizes) std::printf(" | %14d", frames);
     std::printf("\n");
@@ -90,7 +99,8 @@ int main(int argc, char **argv) {
         std::printf("%-52s", kJitterCases[c].name);
         for (int frames : sizes) {
             JitterFigures j =
-                simulate_callback_jitter(rate, frames, held, latency, kJitterCases[c], seconds);
+                simulate_callback_jitter(rate, frames, audio_server_buffers(frames, rate) - 1,
+                                         latency, kJitterCases[c], seconds);
             std::printf(" | %4llu %4llu %4llu", (unsigned long long)j.underruns,
                         (unsigned long long)j.late_writes, (unsigned long long)j.device_gaps);
         }

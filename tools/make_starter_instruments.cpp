@@ -12,6 +12,7 @@
 #include "engine/song_model.h"
 #include "files/instrument_file.h"
 #include "files/song_file.h"
+#include "platform/files/file_replace.h"
 #include "tools/starter_instruments.h"
 
 using namespace vemo;
@@ -24,10 +25,7 @@ void put(int p, int row, int ch, int note, int ins, int effect = 0, int param = 
 }
 
 bool write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return replace_file(path, bytes.data(), bytes.size(), replace_exact_name);
 }
 
 // Instrument i (1-based) on rows `at`..`at` + 31 of pattern p. The last row silences the

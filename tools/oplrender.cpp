@@ -6,6 +6,7 @@
 // oplrender --bench SCRIPT [SECONDS]
 //                            renders the script repeatedly for about SECONDS of wall time
 //                            (default 3) and prints the throughput
+#include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
 #include "platform/opl2/opl2.h"
 #include "platform/opl2/opl2_script.h"
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 static int usage() {
     std::fprintf(stderr, "usage: oplrender SCRIPT OUT.s16 [--rate HZ]\n"
@@ -45,21 +48,29 @@ static int render(const Opl2Script &script, const char *out_path, int rate) {
         std::fprintf(stderr, "oplrender: no output at %d Hz (8000..192000)\n", rate);
         return 2;
     }
-    std::FILE *f = std::fopen(out_path, "wb");
+    // Written the safe way: a failed render leaves an older file whole.
+    FileReplacement out;
+    int fd = replace_begin(out, out_path, replace_exact_name | replace_wait_for_reader)
+                 ? dup(out.fd)
+                 : -1;
+    std::FILE *f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
-        std::perror(out_path);
+        if (fd >= 0) close(fd);
+        replace_abandon(out);
+        std::fprintf(stderr, "oplrender: cannot write %s: %s\n", out_path,
+                     replace_error_text(out.error).c_str());
         return 1;
     }
     static Opl2Chip chip;
     opl2_reset(chip);
-    std::vector<int16_t> buf(65536), out;
+    std::vector<int16_t> buf(65536), resampled;
     bool ok = true;
     int64_t total = 0;
     auto emit = [&](const int16_t *s, size_t n) {
         if (rate == 0) return write_le16(f, s, n);
-        out.clear();
-        offline_resampler_push(resampler, s, n, out);
-        return write_le16(f, out.data(), out.size());
+        resampled.clear();
+        offline_resampler_push(resampler, s, n, resampled);
+        return write_le16(f, resampled.data(), resampled.size());
     };
     for (const Opl2ScriptCommand &c : script.commands) {
         if (c.write) {
@@ -75,11 +86,12 @@ static int render(const Opl2Script &script, const char *out_path, int rate) {
         }
     }
     if (rate != 0 && ok) { // as long as the chip's samples: the filter's tail takes silence
-        out.clear();
-        offline_resampler_end_at(resampler, offline_resampled_length(total, rate), out);
-        ok = write_le16(f, out.data(), out.size());
+        resampled.clear();
+        offline_resampler_end_at(resampler, offline_resampled_length(total, rate), resampled);
+        ok = write_le16(f, resampled.data(), resampled.size());
     }
     if (std::fclose(f) != 0) ok = false;
+    ok = ok ? replace_commit(out) : (replace_abandon(out), false);
     if (!ok) {
         std::fprintf(stderr, "oplrender: cannot write %s\n", out_path);
         return 1;

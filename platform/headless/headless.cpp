@@ -3,22 +3,25 @@
 // waiting, a wait for an interrupt), one line per poll, so each line sees the state after the
 // program handled the keys before it; the keys of a `key` or `type` line come one per poll. A
 // `wait` line keeps returning to the program, moving machine time to the next timer tick each time,
-// until its time has passed. When the script ends, the program ends through its exit chain.
+// until its time has passed. At busy poll points (fast forward, which waits for no tick) the
+// script goes on without moving machine time. When the script ends, the program ends through
+// its exit chain.
 #include "platform/headless/headless.h"
 
+#include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
 #include "platform/headless/headless_script.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/machine.h"
 #include "platform/machine/chip_port.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_queue.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_capture.h"
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -42,9 +45,7 @@ std::string file_path(const std::string &name) {
 }
 
 bool write_file(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
+    return replace_file(path, text.data(), text.size(), replace_exact_name);
 }
 
 // `hold`: says so on standard error and waits (wall time, at most 60 s) for a signal from
@@ -79,6 +80,12 @@ void run_line(const ScriptLine &line) {
             std::fprintf(stderr, "wav: sound output not available\n");
     } else if (c == "hold") {
         hold_for_signal();
+    } else if (c == "midi") {
+        // One message, as the MIDI thread would queue it; it is parsed before the program
+        // goes on.
+        std::vector<uint8_t> bytes;
+        script_parse_midi(arg, bytes);
+        midi_queue_push(bytes.data(), bytes.size());
     } else {
         auto it = g_commands.find(c);
         if (it == g_commands.end()) script_error(line, "unknown command \"" + c + "\"");
@@ -98,6 +105,18 @@ void add_line(const ScriptLine &line) {
     } else {
         g_lines.push_back(line);
     }
+}
+
+// One script step at a busy poll point: a wait ends once its time has passed, but the program
+// is not waiting, so machine time moves only as the program runs.
+void headless_busy_step() {
+    sound_capture_pump(machine_time_ns());
+    if (g_waiting) {
+        if (machine_time_ns() >= g_wait_end) g_waiting = false;
+        return;
+    }
+    if (g_next >= g_lines.size()) machine_halt(0);
+    run_line(g_lines[g_next++]);
 }
 
 // One script step at an input poll point.
@@ -141,12 +160,16 @@ bool headless_load_script(const std::string &path) {
     }
     // Without a script (a test program that starts the platform itself) the input poll points
     // wait for the next interrupt, as live ones do, on the virtual clock.
-    if (!path.empty()) machine_set_input_hook(headless_step);
+    if (!path.empty()) {
+        machine_set_input_hook(headless_step);
+        machine_set_busy_hook(headless_busy_step);
+    }
     return true;
 }
 
 void headless_close() {
     machine_set_input_hook(nullptr);
+    machine_set_busy_hook(nullptr);
 }
 
 void headless_register_command(const std::string &name, ScriptCommand fn) {

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_script.h"
 #include "platform/headless/script_keys.h"
 #include "platform/keyboard.h"
+#include "platform/midi/midi_queue.h"
 
 #include <cctype>
 #include <sstream>
@@ -61,6 +62,14 @@ bool check_line(const ScriptLine &line, std::string &message) {
         if (w.size() != 1) return message = c + " takes one file name", false;
     } else if (c == "hold") {
         if (!w.empty()) return message = "hold takes nothing", false;
+    } else if (c == "midi") {
+        std::vector<uint8_t> bytes;
+        if (!script_parse_midi(line.args, bytes))
+            return message = "midi takes bytes as pairs of hex digits (midi 90 3C 64)", false;
+        if (bytes.size() > kMidiQueueBytes)
+            return message =
+                       "midi: a message of more than " + std::to_string(kMidiQueueBytes) + " bytes",
+                   false;
     }
     if (bytes > kKeyboardQueueBytes)
         return message = c + ": more keys than the keyboard queue holds (" +
@@ -100,7 +109,8 @@ bool script_read_lines(std::istream &in, std::vector<ScriptLine> &lines, int &ba
 
 bool script_is_builtin(const std::string &c) {
     return c == "press" || c == "release" || c == "key" || c == "type" || c == "wait" ||
-           c == "screen" || c == "attrs" || c == "trace" || c == "wav" || c == "hold";
+           c == "screen" || c == "attrs" || c == "trace" || c == "wav" || c == "hold" ||
+           c == "midi";
 }
 
 bool script_parse_ms(const std::string &s, int64_t &ms) {
@@ -111,6 +121,17 @@ bool script_parse_ms(const std::string &s, int64_t &ms) {
         ms = ms * 10 + (c - '0');
     }
     return true;
+}
+
+bool script_parse_midi(const std::string &text, std::vector<uint8_t> &bytes) {
+    bytes.clear();
+    for (const std::string &w : words(text)) {
+        if (w.size() != 2 || !std::isxdigit(static_cast<unsigned char>(w[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(w[1])))
+            return false;
+        bytes.push_back(static_cast<uint8_t>(std::stoi(w, nullptr, 16)));
+    }
+    return !bytes.empty();
 }
 
 bool script_queue_keys(const ScriptLine &line) {

@@ -20,6 +20,8 @@ bool script_read_lines(std::istream &in, std::vector<ScriptLine> &lines, int &ba
 bool script_is_builtin(const std::string &command);
 // A `wait` argument: decimal digits only, at most 12 of them.
 bool script_parse_ms(const std::string &text, int64_t &ms);
+// A `midi` line's bytes: one or more words of two hex digits each (`90 3C 64`).
+bool script_parse_midi(const std::string &text, std::vector<uint8_t> &bytes);
 // For a press, release, key or type line: queues its scan codes and returns true. False for
 // any other line.
 bool script_queue_keys(const ScriptLine &line);

@@ -9,10 +9,16 @@
 namespace {
 bool g_scan_pending = false;
 uint8_t g_pending_scan = 0;
+
+// The machine is told, so that no headless script line runs while a key is half read.
+void set_scan_pending(bool pending) {
+    g_scan_pending = pending;
+    machine_set_key_unfinished(pending);
+}
 } // namespace
 
 void console_keys_reset() {
-    g_scan_pending = false;
+    set_scan_pending(false);
 }
 
 bool KeyPressed() {
@@ -25,14 +31,14 @@ bool KeyPressed() {
 
 char ReadKey() {
     if (g_scan_pending) {
-        g_scan_pending = false;
+        set_scan_pending(false);
         return static_cast<char>(g_pending_scan);
     }
     machine_poll();
     uint8_t character = 0, scan = 0;
     while (!bios_key_take(character, scan)) machine_input_idle();
     if (character == 0) {
-        g_scan_pending = true;
+        set_scan_pending(true);
         g_pending_scan = scan;
     }
     return static_cast<char>(character);

@@ -115,7 +115,9 @@ void install_fatal_handlers() {
     struct sigaction stop {};
     stop.sa_handler = stop_signal;
     sigemptyset(&stop.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
+    // SIGQUIT too: it asks the program to end as the others do, and a core dump would lose the
+    // unsaved song the exit procedure writes aside.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &stop, nullptr);
 }
 
 bool machine_stop_pending() {

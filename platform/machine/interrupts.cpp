@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_internal.h"
 #include "platform/vga.h"
 
 #include <cstdio>
@@ -21,6 +22,10 @@ int64_t g_last_key_ns = 0; // machine time of the last keyboard byte delivered
 // that never comes (a test that forgot to queue it): end it instead of running forever.
 constexpr int64_t kKeyWaitLimitNs = 24LL * 3600 * 1000000000;
 InputHook g_input_hook = nullptr;
+void (*g_idle_task)() = nullptr; // the program's task at every input poll point
+bool g_in_idle_task = false;
+BusyHook g_busy_hook = nullptr;
+bool g_key_unfinished = false;
 EventPump g_pump = nullptr;
 EventWait g_wait = nullptr;
 int64_t g_last_pump_ns = 0;
@@ -30,6 +35,11 @@ void call_with_interrupts_off(int vector) {
     g_interrupts_on = false;
     call_intvec(vector);
     g_interrupts_on = true; // the return from the interrupt restores the flag
+}
+
+// MIDI bytes that arrived become events for the program (true when new ones came).
+bool midi_arrived() {
+    return midi_input_poll(g_ticks, machine_time_ns());
 }
 
 void pump_events_if_due() {
@@ -59,6 +69,7 @@ void interrupts_reset() {
     for (auto &v : g_vectors) v = bios_dummy_iret;
     g_vectors[0x08] = bios_int08;
     g_vectors[0x09] = bios_int09;
+    g_idle_task = nullptr;
     g_interrupts_on = true;
     g_delivering = false;
     g_ticks = 0;
@@ -66,10 +77,19 @@ void interrupts_reset() {
     g_irq0_pending = false;
     g_last_key_ns = 0;
     g_last_pump_ns = 0;
+    g_key_unfinished = false;
 }
 
 void machine_set_input_hook(InputHook hook) {
     g_input_hook = hook;
+}
+
+void machine_set_busy_hook(BusyHook hook) {
+    g_busy_hook = hook;
+}
+
+void machine_set_key_unfinished(bool unfinished) {
+    g_key_unfinished = unfinished;
 }
 
 void machine_set_event_hooks(EventPump pump, EventWait wait) {
@@ -140,13 +160,14 @@ void machine_poll() {
 }
 
 namespace {
-// Waits for the next interrupt: a pending one, else the next tick (or, live, a window event).
+// Waits for the next interrupt: a pending one, else the next tick (or, live, a window event or
+// MIDI arriving, which the program takes as it takes a key).
 void wait_for_interrupt() {
     for (;;) {
         // A wait that just ended has looked at the window's events itself: a timer tick that
         // woke it needs no second look.
         pump_events_if_due();
-        if (machine_deliver()) return;
+        if (machine_deliver() || midi_arrived()) return;
         int64_t due = pit_next_due_ns();
         if (machine_virtual_clock()) {
             clock_advance_to(due);
@@ -163,18 +184,36 @@ void wait_for_interrupt() {
         }
         // A window event that was no key (or the cursor's blink) woke us: wait on, unless
         // nothing can ever arrive.
-        if (machine_deliver() || !g_interrupts_on) return;
+        if (machine_deliver() || midi_arrived() || !g_interrupts_on) return;
     }
+}
+
+// A headless script moves on only once the program has taken every key and MIDI event it was
+// given, so a line always sees the effect of the lines before it (a program waiting for a timer
+// tick with a key in the buffer just gets its tick). An extended key whose second code the
+// program has yet to read is still waiting: a dialog that waits a tick between the two codes
+// acts on the key only then.
+bool keys_taken() {
+    return keyboard_queue_empty() && !bios_key_waiting() && !g_key_unfinished &&
+           !midi_events_waiting();
 }
 } // namespace
 
+void machine_set_idle_task(void (*task)()) {
+    g_idle_task = task;
+}
+
 void machine_input_idle() {
-    // The script moves on only once the program has taken every key it was given, so a line
-    // always sees the effect of the lines before it (a program waiting for a timer tick with a
-    // key in the buffer just gets its tick).
-    bool input_pending = !keyboard_queue_empty() || bios_key_waiting();
-    if (!input_pending && g_input_hook && g_input_hook()) {
+    if (g_idle_task != nullptr && !g_in_idle_task) {
+        g_in_idle_task = true;
+        g_idle_task();
+        g_in_idle_task = false;
+    }
+    // MIDI events that no screen takes are dropped after two ticks.
+    if (midi_input_idle(g_ticks, machine_time_ns())) return;
+    if (keys_taken() && g_input_hook && g_input_hook()) {
         machine_deliver();
+        midi_arrived();
         return;
     }
     if (!g_input_hook && machine_virtual_clock() &&
@@ -188,4 +227,11 @@ void machine_input_idle() {
 
 void machine_wait_interrupt() {
     machine_input_idle();
+}
+
+void machine_busy_poll() {
+    machine_poll();
+    if (!keys_taken() || !g_busy_hook) return;
+    g_busy_hook();
+    machine_deliver();
 }

@@ -41,6 +41,13 @@ void machine_input_idle();
 // The headless driver's hook for input poll points; returns true when it handled the idle.
 using InputHook = bool (*)();
 void machine_set_input_hook(InputHook hook);
+// Set by the console while it holds an extended key's scan code that ReadKey has yet to
+// return: the key is not wholly read, so a poll point runs no script line meanwhile.
+void machine_set_key_unfinished(bool unfinished);
+// The headless driver's hook for busy poll points (machine_busy_poll): it may run a script
+// line or end a wait whose time has passed, but never moves machine time.
+using BusyHook = void (*)();
+void machine_set_busy_hook(BusyHook hook);
 // The window system's hooks: `pump` is called at poll points now and then to collect events;
 // `wait` sleeps until an event or `timeout_ms` passed.
 using EventPump = void (*)();
@@ -91,7 +98,8 @@ uint8_t chip_port_in(uint16_t port);
 
 // --- exit (exit_chain.cpp) ------------------------------------------------------------------
 void install_fatal_handlers();
-// Ends the program through its exit chain when a stop signal (SIGINT, SIGTERM, SIGHUP) came.
+// Ends the program through its exit chain when a stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
+// came.
 void machine_check_stop();
 // True when a stop signal arrived that machine_check_stop has not acted on yet.
 bool machine_stop_pending();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@ struct AudioDevice {
     std::vector<int16_t> mono;
     bool subsystem = false;      // we initialised SDL's audio subsystem
     bool told_no_device = false; // the "no audio device" message was printed
+    std::string missing;         // why the last open found no device; "" after a good one
     std::atomic<uint64_t> underruns{0};
     uint64_t reported = 0;      // underruns already shown on stderr (main thread)
     uint64_t last_report = 0;   // SDL performance counter at the last message (main thread)
@@ -110,6 +112,7 @@ void SDLCALL callback(void *, Uint8 *stream, int len) {
 }
 
 bool no_device(const char *why) {
+    dev.missing = why;
     if (!dev.told_no_device)
         std::fprintf(stderr, "%s: no audio device (%s); playing silently\n", dev.program.c_str(),
                      why);
@@ -141,7 +144,8 @@ double device_capacity(const char *driver, int frames, int rate, int pulse_ms) {
 bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx) {
     audio_device_close();
     dev.program = spec.program ? spec.program : "vemo";
-    if (spec.rate < 8000 || spec.rate > 192000 || spec.frames < 64 || spec.frames > 8192 ||
+    if (spec.rate < kAudioRateSetting.lo || spec.rate > kAudioRateSetting.hi ||
+        spec.frames < kAudioFramesSetting.lo || spec.frames > kAudioFramesSetting.hi ||
         spec.channels < 1 || spec.channels > 2 || !pull)
         return no_device(("unsupported settings: " + std::to_string(spec.rate) + " Hz, " +
                           std::to_string(spec.frames) + " frames")
@@ -193,7 +197,12 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
     dev.reported = 0;
     dev.callbacks = 0;
     dev.held = 0;
+    dev.missing.clear();
     return true;
+}
+
+const std::string &audio_device_missing() {
+    return dev.missing;
 }
 
 void audio_device_start() {
@@ -268,7 +277,11 @@ const char *audio_device_thread_priority() {
 }
 
 int audio_server_ms(int frames, int rate) {
-    return (kServerBuffers * frames * 1000 + rate - 1) / rate;
+    return std::max(kServerMs, (2 * frames * 1000 + rate - 1) / rate);
+}
+
+int audio_server_buffers(int frames, int rate) {
+    return std::max(1, int(std::lround(audio_server_ms(frames, rate) * 0.001 * rate / frames)));
 }
 
 uint64_t audio_device_underruns() {

@@ -6,28 +6,38 @@
 // audio server, as in CI), audio_device_open says so once on standard error and returns false;
 // the program goes on without sound.
 #include <cstdint>
+#include <string>
+
+#include "platform/settings.h"
 
 // Fills `frames` mono samples at the device rate. Runs on the audio thread.
 using AudioPullFn = void (*)(void *ctx, int16_t *out, int frames);
 
 struct AudioDeviceSpec {
-    int rate = 48000;             // frames per second asked for
-    int frames = 512;             // device buffer, frames (a power of two is best)
+    int rate = static_cast<int>(kAudioRateSetting.fallback);     // frames per second asked for
+    int frames = static_cast<int>(kAudioFramesSetting.fallback); // buffer (a power of two is best)
     int server_ms = 0;            // what an audio server is asked to hold (0: audio_server_ms)
     int channels = 1;             // 1 or 2
     const char *program = "vemo"; // names the program in messages
 };
 
 // What an audio server (PulseAudio: PULSE_LATENCY_MSEC) is asked to hold by default, in ms:
-// kServerBuffers device buffers, rounded up.
-constexpr int kServerBuffers = 3;
+// kServerMs, and at least two device buffers (rounded up). Less breaks the sound on a loaded
+// machine: through PulseAudio at 64 frames, 4 ms held a tone with some 680 gaps in 10 minutes
+// beside a parallel build and busy processes on every core, 8 ms (README).
+constexpr int kServerMs = 8;
 int audio_server_ms(int frames, int rate);
+// The same in device buffers of `frames` (rounded to the nearest).
+int audio_server_buffers(int frames, int rate);
 
 // Opens the device, paused: look at the rate and buffer it got (audio_device_rate/_frames),
 // prepare for them, then audio_device_start. Returns false (after one message on stderr, the
-// first time) when no device can be had or the settings are out of range (rate 8000..192000,
-// frames 64..8192, channels 1..2).
+// first time) when no device can be had or the settings are out of range (kAudioRateSetting,
+// kAudioFramesSetting of platform/settings.h; channels 1..2).
 bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx);
+// Why the last audio_device_open found no device (the reason its message named), so that a
+// program without a terminal can show it too; "" when the last open succeeded or none was tried.
+const std::string &audio_device_missing();
 // Starts the callbacks.
 void audio_device_start();
 // Stops and closes the device (nothing if none is open); reports underruns on stderr.

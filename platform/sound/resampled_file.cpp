@@ -48,7 +48,11 @@ bool resampled_file_finish(ResampledFile &f, int64_t frames) {
             write_out(f);
         }
     }
-    if (!sound_file_close(f.file)) f.ok = false;
+    std::string why;
+    if (!sound_file_close(f.file, &why)) {
+        f.ok = false;
+        if (f.error.empty()) f.error = why;
+    }
     f.file = nullptr;
     return f.ok;
 }

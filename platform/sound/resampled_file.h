@@ -4,6 +4,7 @@
 // length asked for. Used by vemoplay's renders and stems and by the tracker's export.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/sound/offline_resampler.h"
@@ -14,6 +15,7 @@ struct ResampledFile {
     SoundFile *file = nullptr;
     int64_t written = 0;  // output samples in the file
     bool ok = true;       // false once a write failed
+    std::string error;    // why, once it failed
     bool sounded = false; // a sample other than silence has come
     int64_t lead = 0;     // the silence before it, not yet resampled
     std::vector<int16_t> out;

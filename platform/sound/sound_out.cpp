@@ -1,11 +1,11 @@
 #include "platform/sound/sound_out.h"
 
+#include "platform/files/file_replace.h"
 #include "platform/sound/audio_device.h"
 #include "platform/sound/device_clock.h"
 #include "platform/sound/offline_resampler.h"
 #include "platform/sound/resampler.h"
-
-#include <sndfile.h>
+#include "platform/sound/sound_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,9 +78,9 @@ struct SoundOut {
     std::vector<int16_t> chip_buf;
     std::vector<int16_t> out_buf; // offline output, from out_read on
     size_t out_read = 0;
-    SNDFILE *stream = nullptr; // offline output streamed to this file (at stream_tmp)
-    std::string stream_tmp, stream_path;
-    bool stream_ok = true;
+    SoundFile *stream = nullptr; // offline output streamed to this file (platform/files)
+    FileReplacement stream_out;
+    std::string stream_name, stream_path; // the name it was begun with, the one it ends as
     SoundClock now = nullptr;
     int64_t latency_ns = 0;
     int frames = 0;
@@ -139,18 +139,17 @@ size_t pull(int16_t *out, size_t max) {
 
 // Streaming: what is rendered and not yet taken goes to the file.
 void write_stream() {
-    sf_count_t n = sf_count_t(so.out_buf.size() - so.out_read);
-    if (n > 0 && sf_write_short(so.stream, so.out_buf.data() + so.out_read, n) != n)
-        so.stream_ok = false;
+    size_t n = so.out_buf.size() - so.out_read;
+    if (n > 0) sound_file_write(so.stream, so.out_buf.data() + so.out_read, n);
     so.out_buf.clear();
     so.out_read = 0;
 }
 
 void drop_stream() {
     if (!so.stream) return;
-    sf_close(so.stream);
+    sound_file_close(so.stream);
     so.stream = nullptr;
-    std::remove(so.stream_tmp.c_str());
+    replace_abandon(so.stream_out);
 }
 
 void publish_stats() {
@@ -421,32 +420,18 @@ bool sound_offline_write_wav(const std::string &path, std::string &error) {
         error = "no offline sound output is running";
         return false;
     }
-    std::string tmp = path + ".tmp";
-    SF_INFO info{};
-    info.samplerate = so.rs.out_rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *f = sf_open(tmp.c_str(), SFM_WRITE, &info);
-    if (!f) {
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+    SoundFile *f = sound_file_create(path, so.rs.out_rate, error);
+    if (f == nullptr) {
+        error = "cannot write " + path + ": " + error;
         return false;
     }
-    sf_count_t n = sf_count_t(sound_offline_available());
-    bool ok = sf_write_short(f, so.out_buf.data() + so.out_read, n) == n;
-    if (!ok) error = "cannot write " + path + ": " + sf_strerror(f);
-    if (sf_close(f) != 0 && ok) {
-        ok = false;
-        error = "cannot write " + path;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = "cannot write " + path + ": cannot rename " + tmp + " into place";
-    }
-    if (!ok) {
-        std::remove(tmp.c_str());
+    size_t n = sound_offline_available();
+    sound_file_write(f, so.out_buf.data() + so.out_read, n);
+    if (!sound_file_close(f, &error)) {
+        error = "cannot write " + path + ": " + error;
         return false;
     }
-    so.out_read += size_t(n);
+    so.out_read += n;
     return true;
 }
 
@@ -456,16 +441,15 @@ bool sound_offline_stream_begin(const std::string &path, std::string &error) {
         return false;
     }
     drop_stream();
-    so.stream_tmp = path + ".tmp";
-    so.stream_path = path;
-    so.stream_ok = true;
-    SF_INFO info{};
-    info.samplerate = so.rs.out_rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    so.stream = sf_open(so.stream_tmp.c_str(), SFM_WRITE, &info);
+    so.stream_name = so.stream_path = path;
+    if (!replace_begin(so.stream_out, path, replace_exact_name)) {
+        error = "cannot write " + path + ": " + replace_error_text(so.stream_out.error);
+        return false;
+    }
+    so.stream = sound_file_create_fd(so.stream_out.fd, so.rs.out_rate, false, error);
     if (!so.stream) {
-        error = "cannot write " + path + ": " + sf_strerror(nullptr);
+        error = "cannot write " + path + ": " + error;
+        replace_abandon(so.stream_out);
         return false;
     }
     write_stream(); // what was rendered before goes first
@@ -490,19 +474,16 @@ bool sound_offline_stream_end(std::string &error) {
         offline_resampler_end_at(so.ors, offline_resampled_length(so.sc.pos, so.ors.out_rate),
                                  so.out_buf);
     write_stream();
-    bool ok = so.stream_ok;
-    if (!ok) error = "cannot write " + so.stream_path + ": " + sf_strerror(so.stream);
-    if (sf_close(so.stream) != 0 && ok) {
-        ok = false;
-        error = "cannot write " + so.stream_path;
-    }
+    std::string why;
+    bool ok = sound_file_close(so.stream, &why);
     so.stream = nullptr;
-    if (ok && std::rename(so.stream_tmp.c_str(), so.stream_path.c_str()) != 0) {
+    if (ok && so.stream_path != so.stream_name &&
+        !replace_retarget(so.stream_out, so.stream_path, replace_exact_name))
         ok = false;
-        error =
-            "cannot write " + so.stream_path + ": cannot rename " + so.stream_tmp + " into place";
-    }
-    if (!ok) std::remove(so.stream_tmp.c_str());
+    if (ok && !replace_commit(so.stream_out)) ok = false;
+    if (!ok && why.empty()) why = replace_error_text(so.stream_out.error);
+    replace_abandon(so.stream_out);
+    if (!ok) error = "cannot write " + so.stream_path + ": " + why;
     return ok;
 }
 

@@ -118,15 +118,16 @@ size_t sound_offline_take(int16_t *out, size_t max);
 // Offline: output samples rendered and not yet taken.
 size_t sound_offline_available();
 // Offline: writes the output rendered and not yet taken to a WAV file (16-bit mono at the
-// output rate) and takes it. The file is written beside `path` and renamed into place, so a
-// failed write leaves an older file as it was. On failure returns false with `error` set.
+// output rate) and takes it. The file is written the safe way (platform/files/file_replace.h),
+// so a failed write leaves an older file as it was. On failure returns false with `error` set.
 bool sound_offline_write_wav(const std::string &path, std::string &error);
 
 // Offline, streaming: from now on the output goes to a WAV file (16-bit mono at the output rate)
 // as it is rendered, so that memory stays the same whatever the length. The file is written
-// beside `path` and renamed into place by sound_offline_stream_end (to `path`, or to the name a
-// later sound_offline_stream_rename gave), so an unfinished capture leaves an older file as it
-// was. On failure returns false with `error` set.
+// the safe way (platform/files/file_replace.h) and put in place by sound_offline_stream_end (as
+// `path`, or as the name a later sound_offline_stream_rename gave), so an unfinished capture
+// leaves an older file as it was; a FIFO or a device is written in place. On failure returns false
+// with `error` set.
 bool sound_offline_stream_begin(const std::string &path, std::string &error);
 // The name the streamed file gets when it ends.
 void sound_offline_stream_rename(const std::string &path);

@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/machine/chip_port.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_internal.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_capture.h"
 #include "platform/sound/sound_out.h"
@@ -31,6 +32,14 @@ bool parse_number(const char *text, int64_t lo, int64_t hi, int64_t &out) {
     if (errno || *end || v < lo || v > hi) return false;
     out = v;
     return true;
+}
+
+// The numeric option of that name, or nullptr.
+const NumberSetting *number_setting(const char *name) {
+    for (const NumberSetting *s :
+         {&kScaleSetting, &kHeapSetting, &kAudioRateSetting, &kAudioFramesSetting})
+        if (!std::strcmp(name, s->option)) return s;
+    return nullptr;
 }
 
 // Opens what the chosen mode needs besides the machine: the headless script, or the window's
@@ -86,6 +95,11 @@ std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOpti
             options.title = true;
         } else if (!std::strcmp(a, "--script")) {
             if (const char *v = value_of(i, a)) options.script = v;
+        } else if (!std::strcmp(a, "--midi")) {
+            if (const char *v = value_of(i, a)) {
+                options.midi = v;
+                options.midi_given = true;
+            }
         } else if (!std::strcmp(a, "--font")) {
             if (const char *v = value_of(i, a)) options.font = v;
         } else if (!std::strcmp(a, "--chip")) {
@@ -99,25 +113,21 @@ std::vector<std::string> platform_parse_args(int argc, char **argv, PlatformOpti
                 std::fprintf(stderr, "--chip: unknown backend \"%s\" (none, emulated)\n", v);
                 ok = false;
             }
-        } else if (!std::strcmp(a, "--scale") || !std::strcmp(a, "--heap") ||
-                   !std::strcmp(a, "--audio-rate") || !std::strcmp(a, "--audio-frames")) {
+        } else if (const NumberSetting *setting = number_setting(a)) {
             const char *v = value_of(i, a);
             if (!v) continue;
-            bool scale = !std::strcmp(a, "--scale"), heap = !std::strcmp(a, "--heap");
-            bool rate = !std::strcmp(a, "--audio-rate");
-            int64_t lo = scale ? 1 : heap ? 0 : rate ? 8000 : 16;
-            int64_t hi = scale ? 16 : heap ? (int64_t(1) << 40) : rate ? 192000 : 65536;
-            if (!parse_number(v, lo, hi, n)) {
+            if (!parse_number(v, setting->lo, setting->hi, n)) {
                 std::fprintf(stderr, "%s: \"%s\" is not a number from %lld to %lld\n", a, v,
-                             static_cast<long long>(lo), static_cast<long long>(hi));
+                             static_cast<long long>(setting->lo),
+                             static_cast<long long>(setting->hi));
                 ok = false;
                 continue;
             }
-            if (scale)
+            if (setting == &kScaleSetting)
                 options.scale = static_cast<int>(n);
-            else if (heap)
+            else if (setting == &kHeapSetting)
                 options.heap = n;
-            else if (rate)
+            else if (setting == &kAudioRateSetting)
                 options.audio_rate = static_cast<int>(n);
             else
                 options.audio_frames = static_cast<int>(n);
@@ -148,10 +158,17 @@ void machine_reset(bool virtual_clock) {
     video_bios_reset();
     console_reset();
     chip_reset(g_options.chip_none);
+    midi_input_reset();
 }
 
 bool platform_start(const PlatformOptions &options) {
     g_options = options;
+    if (!g_options.midi_given && !g_options.headless)
+        if (const char *midi = std::getenv("VEMO_MIDI")) g_options.midi = midi;
+    if (g_options.midi == "list") {
+        midi_print_sources(stdout);
+        std::exit(0);
+    }
     if (const char *chip = std::getenv("VEMO_CHIP")) {
         if (!std::strcmp(chip, "none"))
             g_options.chip_none = true;
@@ -165,10 +182,12 @@ bool platform_start(const PlatformOptions &options) {
     if (g_options.heap == 0) {
         int64_t n = 0;
         const char *env = std::getenv("VEMO_HEAP");
-        if (env && parse_number(env, 0, int64_t(1) << 40, n))
+        if (env && parse_number(env, kHeapSetting.lo, kHeapSetting.hi, n))
             g_options.heap = n;
         else if (env)
-            std::fprintf(stderr, "VEMO_HEAP: \"%s\" is not a byte count\n", env);
+            std::fprintf(stderr, "VEMO_HEAP: \"%s\" is not a byte count from %lld to %lld\n", env,
+                         static_cast<long long>(kHeapSetting.lo),
+                         static_cast<long long>(kHeapSetting.hi));
     }
     heap_set_budget(g_options.heap > 0 ? g_options.heap : kDefaultHeapBudget);
     machine_reset(g_options.headless);
@@ -178,10 +197,14 @@ bool platform_start(const PlatformOptions &options) {
     std::atexit(platform_close); // a program that returns from main closes the platform too
     if (!start_devices(g_options)) return false;
     sound_start(g_options);
+    // Headless runs take MIDI from the script's `midi` lines, on the virtual clock; a port
+    // is opened only when the command line names one (VEMO_MIDI is not looked at there).
+    if (!g_options.headless || g_options.midi_given) midi_open(g_options.midi);
     return true;
 }
 
 void platform_close() {
+    midi_close(); // first: its thread wakes the window's wait
     display_close();
     chip_trace_end();
     headless_close();

@@ -186,41 +186,28 @@ bool vgm_gzip(const std::vector<uint8_t> &data, std::vector<uint8_t> &out) {
 
 bool vgm_file_open(VgmFile &f, const std::string &path, std::string &error) {
     f.path = path;
-    f.tmp = path + ".tmp";
-    f.file = std::fopen(f.tmp.c_str(), "wb");
-    if (f.file == nullptr) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    // A FIFO is waited for until a program reads it, as a shell's `>` waits.
+    if (replace_begin(f.out, path, replace_exact_name | replace_wait_for_reader)) return true;
+    error = "cannot write " + path + ": " + replace_error_text(f.out.error);
+    return false;
 }
 
-bool vgm_file_commit(VgmFile &f, const std::vector<uint8_t> &vgm, std::string &error) {
-    if (f.file == nullptr) {
-        error = "cannot write " + f.path;
-        return false;
-    }
+bool vgm_file_write(VgmFile &f, const std::vector<uint8_t> &vgm, std::string &error) {
     std::vector<uint8_t> packed;
     const std::vector<uint8_t> *bytes = &vgm;
-    bool ok = true;
-    if (vgm_is_compressed_name(f.path)) {
+    bool ok = f.out.fd >= 0;
+    if (ok && vgm_is_compressed_name(f.path)) {
         ok = vgm_gzip(vgm, packed);
         bytes = &packed;
     }
-    ok = ok && std::fwrite(bytes->data(), 1, bytes->size(), f.file) == bytes->size();
-    ok = std::fclose(f.file) == 0 && ok;
-    f.file = nullptr;
-    ok = ok && std::rename(f.tmp.c_str(), f.path.c_str()) == 0;
+    ok = ok && replace_write(f.out, bytes->data(), bytes->size());
     if (!ok) {
-        std::remove(f.tmp.c_str());
-        error = "cannot write " + f.path;
+        error = "cannot write " + f.path + ": " + replace_error_text(f.out.error);
+        vgm_file_abandon(f);
     }
     return ok;
 }
 
 void vgm_file_abandon(VgmFile &f) {
-    if (f.file == nullptr) return;
-    std::fclose(f.file);
-    f.file = nullptr;
-    std::remove(f.tmp.c_str());
+    replace_abandon(f.out);
 }

@@ -3,17 +3,17 @@
 // with the chip sample from which it is heard (at the chip's native rate, 3579545 / 72 Hz: the
 // position both sound paths apply writes at), and turns them into a VGM 1.51 file: one 0x5A
 // command per write, in order, with waits in 44100 Hz samples between them, an optional loop
-// point and a GD3 tag. The file is written beside its name and renamed into place, gzip-
-// compressed when the name ends in ".vgz".
+// point and a GD3 tag. The file is gzip-compressed when the name ends in ".vgz".
 //
 // Times are converted once per write from its own chip sample to the nearest 44100 Hz sample,
 // so every write lands within half a sample of its true time, however long the log.
 // The log knows nothing of the engine that feeds it: the player and the tracker can both use it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/files/file_replace.h"
 
 constexpr uint32_t vgm_rate = 44100;
 constexpr uint32_t vgm_version = 0x151;
@@ -63,15 +63,17 @@ bool vgm_is_compressed_name(const std::string &path);
 // `data` compressed as a gzip file; false when zlib fails.
 bool vgm_gzip(const std::vector<uint8_t> &data, std::vector<uint8_t> &out);
 
-// A VGM file being made: the file beside the target (`path` + ".tmp") is created at once, so an
-// unwritable target is found before any work is done, and renamed into place at the end.
+// A VGM file being made, the safe way (platform/files/file_replace.h): the temporary file is
+// created at once, so an unwritable target is found before any work is done, and renamed into
+// place at the end; a FIFO or a device is written in place.
 struct VgmFile {
-    std::string path, tmp;
-    std::FILE *file = nullptr;
+    std::string path;
+    FileReplacement out;
 };
 bool vgm_file_open(VgmFile &f, const std::string &path, std::string &error);
-// Writes `vgm` (compressed for a .vgz name), closes and renames into place. On failure the
-// file beside is removed, the target is left as it was, and `error` says why.
-bool vgm_file_commit(VgmFile &f, const std::vector<uint8_t> &vgm, std::string &error);
-// Gives up: the file beside is removed and the target left as it was.
+// Writes `vgm` (compressed for a .vgz name); the caller puts it in place (replace_commit of
+// `out`, with the other files of its run). False (and `error` set, the temporary removed) when
+// it could not be written.
+bool vgm_file_write(VgmFile &f, const std::vector<uint8_t> &vgm, std::string &error);
+// Gives up: the temporary is removed and the target left as it was.
 void vgm_file_abandon(VgmFile &f);

@@ -1,16 +1,19 @@
 // The SDL window showing the text screen. The window can be resized and goes full screen with
 // Alt+Enter; the picture (720 x 480 in the tracker's mode, 720 x 400 on the 80-column title
 // page) is placed and scaled as window_layout.h says, in a 4:3 frame whose border shows the
-// overscan colour. A new window is the largest that fits the screen's usable area. The window
+// overscan colour. A new window is the largest that fits the screen's usable area with the
+// window manager's frame around it (placed again when the frame becomes known). The window
 // redraws only when the text, the registers, the window's size or the cursor's blink phase
 // changed, at most once per frame (window_draw.cpp). Key events become set-1 scan codes by
 // physical key; typed text tells the BIOS handler the character of the host layout. Typing
-// hides the mouse pointer until the mouse moves. Closing the window sends the program's quit key.
+// hides the mouse pointer until the mouse moves. Closing the window (by any means the window
+// manager offers) sends the program's quit key, with the keys held until then let go.
 #include "platform/window/window.h"
 
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi/midi_queue.h"
 #include "platform/platform.h"
 #include "platform/sound/audio_device.h"
 #include "platform/sound/sound_out.h"
@@ -38,6 +41,9 @@ int g_forced_scale = 0;          // --scale N; 0 = free
 SDL_Rect g_windowed{0, 0, 0, 0}; // the window's place before full screen
 SDL_Rect g_usable{0, 0, 0, 0};   // the screen's usable area when it opened
 bool g_pointer_hidden = false;
+// The new window is placed again, once, as soon as the window manager says how large its frame
+// is: some say it only after the window is shown, or start after it.
+bool g_placing = false;
 WindowCanvas g_canvas;
 uint64_t g_last_fingerprint = 0;
 bool g_last_cursor_on = false;
@@ -55,10 +61,26 @@ bool g_display_used = true; // the display was talked to since SDL last looked a
 int64_t g_last_look_ns = 0; // machine time at which SDL last looked
 constexpr int64_t kLookNs = 250000000;
 
+// MIDI arriving wakes the wait as a key does: SDL's wait through an event of its own, the
+// display's poll through the queue's descriptor.
+Uint32 g_midi_event = 0;
+
+void wake_for_midi() {
+    SDL_Event e{};
+    e.type = g_midi_event;
+    SDL_PushEvent(&e);
+}
+
 uint8_t g_close_make = 0x10; // Q
 bool g_close_ctrl = true;
 
+void release_held_keys();
+
+// A close request (the title bar's button, Alt+F4, the window manager's menu) is the program's
+// quit key, pressed alone: the keys held now go up first, or the Alt of Alt+F4, still down,
+// would turn Ctrl+Q into Ctrl+Alt+Q.
 void push_close_key() {
+    release_held_keys();
     if (g_close_ctrl) keyboard_push_key(0x1D, false, true);
     keyboard_push_key(g_close_make, false, true);
     keyboard_push_key(g_close_make, false, false);
@@ -77,8 +99,8 @@ void draw(bool full, bool cursor_only) {
     g_display_used = true;
 }
 
-// Places the window on the usable area: the largest size that fits with its decorations,
-// centred.
+// Places the window on the usable area: the largest size that fits with the window manager's
+// frame around it, centred.
 void place_window(int top, int left, int bottom, int right) {
     WindowSize size = default_window_size(g_usable.w - left - right, g_usable.h - top - bottom,
                                           kMainPictureW, kMainPictureH, g_forced_scale);
@@ -89,8 +111,21 @@ void place_window(int top, int left, int bottom, int right) {
                           y < g_usable.y ? g_usable.y : y);
 }
 
+// Once the frame is known: the window and its frame on the usable area.
+void place_with_frame() {
+    if (!g_placing || g_fullscreen) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right <= 0)
+        return;
+    g_placing = false;
+    place_window(top, left, bottom, right);
+    g_display_used = true;
+}
+
 void toggle_fullscreen() {
     g_display_used = true;
+    g_placing = false;
     if (!g_fullscreen) {
         SDL_GetWindowPosition(g_window, &g_windowed.x, &g_windowed.y);
         SDL_GetWindowSize(g_window, &g_windowed.w, &g_windowed.h);
@@ -174,6 +209,7 @@ void pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     looked();
+    place_with_frame();
     window_refresh(false);
     audio_device_report(); // underruns the audio thread counted
     g_in_pump = false;
@@ -192,8 +228,8 @@ void wait_event(int timeout_ms) {
                  machine_time_ns() - g_last_look_ns < kLookNs &&
                  !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     if (quiet) {
-        pollfd display{g_display_fd, POLLIN, 0};
-        if (poll(&display, 1, timeout_ms) != 0) {
+        pollfd fds[2] = {{g_display_fd, POLLIN, 0}, {midi_queue_wake_fd(), POLLIN, 0}};
+        if (poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms) > 0 && fds[0].revents) {
             while (SDL_PollEvent(&e)) handle_event(e);
             looked();
         }
@@ -204,6 +240,7 @@ void wait_event(int timeout_ms) {
         }
         looked();
     }
+    place_with_frame();
     clock_follow_wall();
     window_refresh(false);
     audio_device_report();
@@ -244,12 +281,10 @@ bool window_open(const std::string &title, int scale) {
         cannot_open(reason);
     }
     SDL_SetWindowMinimumSize(g_window, kMinWindowW, kMinWindowH);
-    // With the window manager's decorations known, the window must still fit the screen.
-    int top = 0, left = 0, bottom = 0, right = 0;
+    // With the window manager's frame, the window must still fit the screen.
+    g_placing = true;
     SDL_PumpEvents();
-    if (SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) == 0 &&
-        top + left + bottom + right > 0)
-        place_window(top, left, bottom, right);
+    place_with_frame();
     SDL_StartTextInput();
     g_display_fd = -1;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -263,6 +298,8 @@ bool window_open(const std::string &title, int scale) {
     bios_keyboard_set_locks((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0);
     g_force = true;
     machine_set_event_hooks(pump, wait_event);
+    if (g_midi_event == 0) g_midi_event = SDL_RegisterEvents(1);
+    if (g_midi_event != Uint32(-1)) midi_queue_set_wake_hook(wake_for_midi);
     window_refresh(true);
     return true;
 }
@@ -273,11 +310,13 @@ void window_set_title(const std::string &title) {
 }
 
 void window_close() {
+    midi_queue_set_wake_hook(nullptr);
     machine_set_event_hooks(nullptr, nullptr);
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;
     g_display_fd = -1;
     g_fullscreen = false;
+    g_placing = false;
     g_pointer_hidden = false;
     g_canvas = WindowCanvas{};
     video_close();

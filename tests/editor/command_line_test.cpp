@@ -40,9 +40,10 @@ VemoRun run(const std::string &args, const std::string &env = "") {
 
 // Every option the tracker or its platform knows is in the usage.
 void expect_every_option(const std::string &usage) {
-    for (const char *option : {"-o, -O", "--scale N", "--font FILE", "--chip none|emulated",
-                               "--heap BYTES", "--audio-rate HZ", "--audio-frames N", "--headless",
-                               "--script FILE", "--title", "-h, --help", "--version", "FILE"})
+    for (const char *option :
+         {"-o, -O", "--scale N", "--font FILE", "--chip none|emulated", "--heap BYTES",
+          "--audio-rate HZ", "--audio-frames N", "--headless", "--script FILE", "--title",
+          "--midi PORT|none|list", "--midi-velocity", "-h, --help", "--version", "FILE"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -52,6 +53,7 @@ TEST(CommandLine, HelpPrintsTheUsageWithEveryOption) {
         EXPECT_EQ(r.code, 0) << help;
         EXPECT_EQ(r.out.rfind("Usage: vemo [-o] [OPTION]... [FILE]\n", 0), 0u) << r.out;
         expect_every_option(r.out);
+        EXPECT_NE(r.out.find("buffer, 64..8192 frames (default 64)"), std::string::npos);
         EXPECT_EQ(r.err, "") << help;
     }
 }
@@ -73,6 +75,9 @@ TEST(CommandLine, BadArgumentsNameThemselvesAndEndWithTheUsage) {
         {"tune.vm2 --helpme", "vemo: unknown option \"--helpme\""},
         {"a.vm2 b.vm2", "vemo: one song file at most (\"a.vm2\", then \"b.vm2\")"},
         {"--scale 0", "--scale: \"0\" is not a number from 1 to 16"},
+        // A buffer the audio device cannot take (it once started with no sound).
+        {"--audio-frames 32", "--audio-frames: \"32\" is not a number from 64 to 8192"},
+        {"--audio-frames 16384", "--audio-frames: \"16384\" is not a number from 64 to 8192"},
         {"--chip opl3", "--chip: unknown backend \"opl3\" (none, emulated)"},
     };
     for (const Case &c : cases) {

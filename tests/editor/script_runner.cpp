@@ -103,9 +103,13 @@ int main(int argc, char **argv) {
     std::string run_path = (dir / "run.txt").string();
     std::ofstream(run_path) << run.str();
 
-    // The recovery file of this run goes to a folder of its own, never the user's.
+    // The recovery file of this run goes to a folder of its own, never the user's; the files a
+    // script saves go to an empty working folder of its own, so that runs side by side never
+    // see each other's files.
     std::filesystem::create_directories(dir / "state");
-    std::string cmd = "XDG_STATE_HOME=" + shell_quote((dir / "state").string()) + " " +
+    std::filesystem::create_directories(dir / "work");
+    std::string cmd = "cd " + shell_quote((dir / "work").string()) +
+                      " && XDG_STATE_HOME=" + shell_quote((dir / "state").string()) + " " +
                       shell_quote(vemo) + " --headless --script " + shell_quote(run_path) + args +
                       " > " + shell_quote((dir / "out.txt").string()) + " 2>&1";
     int status = std::system(cmd.c_str());

@@ -25,6 +25,7 @@
 #include "files/song_file.h"
 #include "files/song_history.h"
 #include "platform/scan_codes.h"
+#include "tests/support/bank_images.h"
 #include "tests/support/dialogs_support.h"
 #include "tests/support/keep.h"
 #include "tests/support/song_state.h"
@@ -126,6 +127,11 @@ class Undo : public InTempDir {
         std::vector<uint8_t> ins = instrument_file_image();
         std::ofstream(base + "/bell.ins", std::ios::binary)
             .write(reinterpret_cast<const char *>(ins.data()), std::streamsize(ins.size()));
+        std::vector<bank_images::Entry> entries;
+        for (int i = 0; i < 128; ++i) entries.push_back(bank_images::sample(i));
+        std::vector<uint8_t> bank = bank_images::ibk(entries);
+        std::ofstream(base + "/bank.ibk", std::ios::binary)
+            .write(reinterpret_cast<const char *>(bank.data()), std::streamsize(bank.size()));
         std::vector<uint8_t> mod(1084 + 2 * 256 * 4, 0);
         mod[950] = 2;
         mod[951] = 127;
@@ -371,6 +377,11 @@ const EditorOp kEditorOps[] = {
     {"carrier attack", bios_key::alt_i, "A 9 enter", "esc", 3, 23},
     {"instrument name", bios_key::alt_i, "N x enter", "esc", 3, 23},
     {"load instrument", bios_key::alt_i, "alt+l enter b e l l enter", "esc", 3, 23},
+    // One entry of a bank, and a run of them into the instruments from the current one up.
+    {"instrument from a bank", bios_key::alt_i, "alt+b b a n k . i b k enter down enter", "esc", 3,
+     23},
+    {"instrument from a bank", bios_key::alt_i, "alt+b b a n k . i b k enter down alt+a", "esc", 3,
+     23},
     // An arpeggio step, undone in the instrument editor after the arpeggio editor closed.
     {"arpeggio value", bios_key::alt_i, "alt+e down 7 enter esc", "esc", 3, 23},
     {"arpeggio value", bios_key::alt_i, "alt+e down 7 enter", "esc esc", 30, 23},

@@ -25,8 +25,10 @@
 #include "platform/machine.h"
 #include "platform/machine/chip_port.h"
 #include "platform/platform.h"
+#include "platform/scan_codes.h"
 #include "platform/sound/sound_out.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/note_events.h"
 
 using namespace vemo;
 
@@ -134,6 +136,49 @@ TEST_F(Playback, TheSecondTickWaitsForTheTimerAfterAnIdleEditor) {
     EXPECT_EQ(pitch[2], "2 A0 02");
 }
 
+// What the start of each play key resets: slow motion, the keyboard's notes, the debug
+// display's write counts and the meters always; the chip and every voice's engine state for
+// all but Ctrl-P, which plays the song on the chip and the voices as they are.
+TEST_F(Playback, EachPlayKeyResetsWhatItsStartResets) {
+    struct Case {
+        const char *name;
+        std::function<void()> key;
+        bool resets_chip;
+    } cases[] = {
+        {"Alt-T", [] { extended(bios_key::alt_t); }, true},
+        {"Alt-P", [] { extended(bios_key::alt_p); }, true},
+        {"Shift-F9", [] { extended(bios_key::shift_f9); }, true},
+        {"Ctrl-P", [] { character(0x10); }, false},
+    };
+    const uint8_t wave8 = static_cast<uint8_t>(0xE0 + Register_map[8]); // voice 8 never plays
+    for (const Case &c : cases) {
+        SetUp();
+        Instrument[1][9] = Instrument[1][10] = 0; // loud, for the note analyzer
+        note(0, 0, 49);
+        trace = true;
+        play_mode = true;
+        for (uint16_t &m : maxouts) m = 99;
+        ausschlag[70] = 9;
+        channel_vol[8] = 5;
+        channel_vdepth[8] = 3;
+        WriteThrough(wave8, 3);
+        keyboard_push_key(0x01, false, true);
+        keyboard_push_key(0x01, false, false);
+        c.key();
+        EXPECT_FALSE(trace) << c.name;
+        EXPECT_FALSE(play_mode) << c.name;
+        EXPECT_EQ(ausschlag[70], 0) << c.name;
+        EXPECT_GT(ausschlag[49], 0) << c.name << ": the row's note kicks the analyzer";
+        // The debug display's counts are those of the row that played.
+        EXPECT_GT(maxouts[0], 0) << c.name;
+        EXPECT_LT(maxouts[0], 99) << c.name;
+        EXPECT_EQ(maxouts[8], 0) << c.name;
+        EXPECT_EQ(channel_vol[8], c.resets_chip ? 63 : 5) << c.name;
+        EXPECT_EQ(channel_vdepth[8], c.resets_chip ? 0 : 3) << c.name;
+        EXPECT_EQ(register_bypass[wave8], c.resets_chip ? 0 : 3) << c.name;
+    }
+}
+
 TEST_F(Playback, PositionKeysJumpAtTheEndOfTheRow) {
     struct Case {
         int from;
@@ -186,6 +231,35 @@ TEST_F(Playback, PlaybackKeysChangeInstrumentChannelsAndSlowMotion) {
     EXPECT_EQ(maxouts[9], 0);
     EXPECT_TRUE(trace);
     channel_active[0] = true;
+}
+
+// Note events from another source while the song plays: in jam mode they sound on the
+// cursor's voice and their note-off releases it, in edit mode they are not taken; playback
+// goes on either way, and the timer hook is not asked to step the lists (the engine does).
+TEST_F(Playback, NoteEventsSoundInJamModeAndNeverStopPlayback) {
+    for (bool jam : {true, false}) {
+        SetUp();
+        TestNoteSource source;
+        edit = !jam;
+        Current_Chan = 3;
+        static bool sounding_at_5, sounding_at_10;
+        sounding_at_5 = sounding_at_10 = true;
+        auto sounding = [] { return (register_bypass[0xB3] & 0x20) != 0 && channel_note[3] == 49; };
+        key_at(2, [] { queue_note_events({note_on(49)}); });
+        key_at(5, [&] { sounding_at_5 = sounding(); });
+        key_at(7, [] { queue_note_events({note_off(49)}); });
+        key_at(10, [&] { sounding_at_10 = sounding(); });
+        key_at(13, escape);
+        store_work_pattern();
+        break_pos = 0;
+        EXPECT_TRUE(play_pattern(0));
+        EXPECT_EQ(hook_ticks, 18) << jam; // stopped by the key only, at the end of row 2
+        EXPECT_EQ(sounding_at_5, jam);
+        EXPECT_FALSE(sounding_at_10) << jam;
+        EXPECT_FALSE(play_mode) << jam;
+        EXPECT_EQ(note_events_waiting(), 0u);
+        edit = true;
+    }
 }
 
 TEST_F(Playback, ClockShowsOneSecondAfterFiftyTicks) {

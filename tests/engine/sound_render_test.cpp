@@ -27,8 +27,8 @@ std::vector<char> render(const std::string &tag) {
           << "wav " << wav << "\n"
           << "key alt+p\nwait 3000\nkey esc\nwait 300\n";
     }
-    std::string command = "XDG_STATE_HOME=" + testing::TempDir() + " " + std::string(VEMO_BIN) +
-                          " --headless --script " + script + " >/dev/null";
+    std::string command = "XDG_STATE_HOME=" + temp_file("render_" + tag) + ".state " +
+                          std::string(VEMO_BIN) + " --headless --script " + script + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(wav, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

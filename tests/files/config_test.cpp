@@ -1,4 +1,5 @@
 // The configuration file, the directory dialog and the tempo entry.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,29 @@
 using namespace vemo;
 
 namespace {
+// An environment variable set for a test and put back after it.
+class EnvKeep {
+  public:
+    explicit EnvKeep(const char *name) : name_(name) {
+        const char *v = std::getenv(name);
+        had_ = v != nullptr;
+        if (had_) value_ = v;
+    }
+    ~EnvKeep() {
+        if (had_)
+            setenv(name_, value_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    EnvKeep(const EnvKeep &) = delete;
+    EnvKeep &operator=(const EnvKeep &) = delete;
+
+  private:
+    const char *name_;
+    bool had_ = false;
+    std::string value_;
+};
+
 class Config : public InTempDir {
   protected:
     void SetUp() override {
@@ -21,6 +45,8 @@ class Config : public InTempDir {
         workdir = base;
         for (auto &d : directories) d.clear();
         songdir = insdir = moddir = "";
+        // The configuration folder of the user is the test's own.
+        setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     }
     void write(const std::string &name, const std::string &bytes) {
         std::ofstream(base + "/" + name, std::ios::binary) << bytes;
@@ -32,6 +58,7 @@ class Config : public InTempDir {
         return s.str();
     }
     Keep<std::string, std::string, std::string, std::string> keep{workdir, songdir, insdir, moddir};
+    EnvKeep keep_config{"XDG_CONFIG_HOME"}, keep_home{"HOME"};
 };
 
 TEST_F(Config, ReadsThreeLines) {
@@ -79,6 +106,7 @@ TEST_F(Config, SpecialFileIsNoConfiguration) {
 }
 
 TEST_F(Config, WriteGoesToWorkdirAndTakesSettingsIntoUse) {
+    write("VEMO.cfg", "");
     directory("elsewhere");
     ASSERT_TRUE(dos_chdir(base + "/elsewhere"));
     directories[0] = "/s";
@@ -162,9 +190,134 @@ TEST_F(Config, EscEditRestoresAndSaveWritesFile) {
     // "Coinfiguration saved." shown; Esc only dismissed it, the second Esc closed the dialog.
     ASSERT_EQ(snapshots.size(), 1u);
     EXPECT_EQ(snapshots[0][4].substr(19, 21), "Coinfiguration saved.");
-    EXPECT_EQ(read("VEMO.cfg"), "\r\n/ins\r\n\r\n");
+    // Without a VEMO.cfg in the start folder the settings go to the configuration folder.
+    EXPECT_EQ(read("config/vemo/VEMO.cfg"), "\r\n/ins\r\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(base + "/VEMO.cfg"));
     EXPECT_EQ(insdir, "/ins");
     EXPECT_TRUE(keys_used());
+}
+
+// Where the settings come from and go to: a VEMO.cfg in the start folder first (its name in any
+// case), else VEMO.cfg in $XDG_CONFIG_HOME/vemo, else (no variable, or a relative one, which
+// does not count) in ~/.config/vemo, and with no home at all the start folder.
+TEST_F(Config, TheStartFolderComesFirstThenTheConfigurationFolder) {
+    const struct Case {
+        const char *label;
+        const char *start_name; // the file in the start folder; nullptr for none
+        const char *xdg;        // XDG_CONFIG_HOME: "own" (absolute), "relative" or nullptr
+        bool home;              // HOME set
+        const char *from;       // where the settings are read and written: start, xdg, home
+    } cases[] = {
+        {"start folder first", "VEMO.cfg", "own", true, "start"},
+        {"any case of the name", "vemo.CFG", "own", true, "start"},
+        {"the configuration folder", nullptr, "own", true, "xdg"},
+        {"a relative variable is ignored", nullptr, "relative", true, "home"},
+        {"no variable", nullptr, nullptr, true, "home"},
+        {"no home at all", nullptr, nullptr, false, "start"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string at = base + "/case" + std::to_string(n++);
+        const std::string start = at + "/start", xdg = at + "/xdg", home = at + "/home";
+        std::filesystem::create_directories(start);
+        std::filesystem::create_directories(xdg + "/vemo");
+        std::filesystem::create_directories(home + "/.config/vemo");
+        const std::string start_file = start + "/" + (c.start_name ? c.start_name : "VEMO.cfg");
+        if (c.start_name) std::ofstream(start_file, std::ios::binary) << "start\r\n";
+        std::ofstream(xdg + "/vemo/VEMO.cfg", std::ios::binary) << "xdg\r\n";
+        std::ofstream(home + "/.config/vemo/VEMO.cfg", std::ios::binary) << "home\r\n";
+        if (c.xdg == nullptr)
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", std::string(c.xdg) == "own" ? xdg.c_str() : "xdg", 1);
+        if (c.home)
+            setenv("HOME", home.c_str(), 1);
+        else
+            unsetenv("HOME");
+        workdir = start;
+        ASSERT_TRUE(dos_chdir(start));
+
+        readconfig();
+        const std::string from = c.from;
+        EXPECT_EQ(directories[0], from == "start" && !c.start_name ? "" : from);
+        directories[0] = "saved";
+        ASSERT_TRUE(writeconfig());
+        const std::string written = from == "start" ? start_file
+                                    : from == "xdg" ? xdg + "/vemo/VEMO.cfg"
+                                                    : home + "/.config/vemo/VEMO.cfg";
+        EXPECT_EQ(config_file_path(), written);
+        for (const std::string &f :
+             {start_file, xdg + "/vemo/VEMO.cfg", home + "/.config/vemo/VEMO.cfg"}) {
+            std::ifstream in(f, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (f == written)
+                EXPECT_EQ(text.str(), "saved\r\n\r\n\r\n") << f;
+            else
+                EXPECT_NE(text.str(), "saved\r\n\r\n\r\n") << f;
+        }
+        // The start folder holds no second file.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(start),
+                                std::filesystem::directory_iterator()),
+                  from == "start" || c.start_name ? 1 : 0);
+    }
+}
+
+// The first save makes the configuration folder (the user's alone); where it cannot be made
+// the save fails and writes nothing into the start folder.
+TEST_F(Config, TheFirstSaveMakesTheConfigurationFolder) {
+    namespace fs = std::filesystem;
+    setenv("XDG_CONFIG_HOME", (base + "/new/config").c_str(), 1);
+    directories[2] = "/mods";
+    ASSERT_TRUE(writeconfig());
+    EXPECT_EQ(read("new/config/vemo/VEMO.cfg"), "\r\n\r\n/mods\r\n");
+    EXPECT_EQ(fs::status(base + "/new/config/vemo").permissions() & fs::perms::all,
+              fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(base + "/VEMO.cfg"));
+    EXPECT_EQ(moddir, "/mods");
+
+    write("blocked", "a file where the folder would be");
+    setenv("XDG_CONFIG_HOME", (base + "/blocked").c_str(), 1);
+    EXPECT_FALSE(writeconfig());
+    EXPECT_FALSE(fs::exists(base + "/VEMO.cfg"));
+}
+
+// The instrument requester opens in the installed starter instruments while no instrument
+// folder is in use; an instrument picked there is saved into the folder of the settings, never
+// into the installed ones.
+TEST_F(Config, StarterInstrumentsForTheRequesterNotForSaves) {
+    Keep<std::string> keep_starter{starterdir};
+    directory("starter");
+    directory("mine");
+    starterdir = base + "/starter";
+    checkinsdir_to_load();
+    EXPECT_EQ(dos_getcwd(), starterdir);
+    back_to_workdir();
+    insdir = base + "/mine";
+    checkinsdir_to_load();
+    EXPECT_EQ(dos_getcwd(), base + "/mine");
+    back_to_workdir();
+
+    // Picked from the starter folder: the save goes to the instrument folder of the settings,
+    // "" being the start folder.
+    insdir = starterdir;
+    checkinsdir_to_save();
+    EXPECT_EQ(dos_getcwd(), base);
+    directories[1] = base + "/mine";
+    checkinsdir_to_save();
+    EXPECT_EQ(dos_getcwd(), base + "/mine");
+    back_to_workdir();
+    insdir = base + "/mine/../starter"; // the same folder by another name
+    directories[1] = "";
+    checkinsdir_to_save();
+    EXPECT_EQ(dos_getcwd(), base);
+
+    // Without installed instruments everything is as before: "" is the current folder.
+    starterdir = "";
+    insdir = "";
+    checkinsdir_to_load();
+    EXPECT_EQ(dos_getcwd(), base);
 }
 
 TEST_F(Config, SongdirInvalidMessage) {

@@ -245,8 +245,8 @@ TEST(ExportScript, AltXExportsFromAScript) {
     std::string script = dir + "/script.txt";
     std::ofstream(script) << "key alt+x\nscreen " << dir << "/prompt.txt\nkey enter\nscreen " << dir
                           << "/done.txt\n";
-    std::string command = "cd " + dir + " && " + VEMO_BIN + " --headless --script " + script +
-                          " street.vm2 >/dev/null 2>&1";
+    std::string command = "cd " + dir + " && XDG_STATE_HOME=" + dir + "/state " + VEMO_BIN +
+                          " --headless --script " + script + " street.vm2 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto line4 = [](const std::string &path) {
         std::ifstream in(path);

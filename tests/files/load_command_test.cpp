@@ -27,7 +27,7 @@ TEST(LoadCommand, LoadsASongIntoTheTrackerAndReportsFailures) {
                 bad = temp_path("bad.txt");
     std::ofstream(script) << "load " << demo << "\nscreen " << good << "\nload "
                           << temp_path("missing.vm2") << "\nscreen " << bad << "\n";
-    std::string command = "XDG_STATE_HOME=" + testing::TempDir() + " " + std::string(VEMO_BIN) +
+    std::string command = "XDG_STATE_HOME=" + temp_path("state") + " " + std::string(VEMO_BIN) +
                           " --headless --script " + script + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
@@ -60,8 +60,10 @@ TEST(LoadCommand, SongFileNamedOnTheCommandLineIsLoadedAtStartUp) {
     std::ofstream(script) << "screen " << loaded << "\nkey alt+s\nscreen " << prompt
                           << "\nkey enter\n";
     // Named relative to the directory the tracker starts in.
-    std::string command = "cd " + dir + "/start && " + VEMO_BIN + " --headless --script " + script +
-                          " ../songs/street.vm2 >/dev/null 2>&1";
+    // Its recovery file goes to a folder of its own, never the user's or another test's.
+    const std::string state = "XDG_STATE_HOME=" + dir + "/state ";
+    std::string command = "cd " + dir + "/start && " + state + VEMO_BIN + " --headless --script " +
+                          script + " ../songs/street.vm2 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::vector<std::string> screen = lines_of(loaded);
@@ -82,7 +84,7 @@ TEST(LoadCommand, SongFileNamedOnTheCommandLineIsLoadedAtStartUp) {
 
     std::string missing = dir + "/missing.txt", after = dir + "/after.txt";
     std::ofstream(script) << "screen " << missing << "\nkey esc\nscreen " << after << "\n";
-    command = std::string(VEMO_BIN) + " --headless --script " + script + " " + dir +
+    command = state + VEMO_BIN + " --headless --script " + script + " " + dir +
               "/no_such.vm2 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     screen = lines_of(missing);

@@ -122,6 +122,45 @@ TEST_F(SongCommands, PromptOffersTheLastNameAndEscOrEmptyWritesNothing) {
     }
 }
 
+// A name longer than the prompt's 60 characters is offered whole (the field grows to the end
+// of the row) and saved under itself; one longer than the row holds is never cut: the user is
+// told and types a new name.
+TEST_F(SongCommands, LongNamesAreOfferedWholeOrNotAtAll) {
+    const std::string seventy = std::string(66, 'n') + ".vm2"; // 70 characters
+    savename = seventy;
+    keys("@snap enter");
+    Save_Song();
+    EXPECT_EQ(snapshots.back()[3].substr(0, 80), "Filename: " + seventy);
+    EXPECT_TRUE(std::filesystem::exists(base + "/songs/" + seventy));
+    EXPECT_EQ(savename, seventy);
+
+    const std::string longest = std::string(74, 'm') + ".vm2"; // 78: the whole row
+    savename = longest;
+    keys("@snap enter");
+    Save_Song();
+    EXPECT_EQ(snapshots.back()[3].substr(10, 78), longest);
+    EXPECT_TRUE(std::filesystem::exists(base + "/songs/" + longest));
+
+    const std::string too_long = std::string(100, 'x') + ".vm2";
+    savename = too_long;
+    snapshots.clear();
+    keys("@snap space @snap");
+    type("short.vm2");
+    keys("enter");
+    Save_Song();
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(snapshots[0][3].substr(0, 58),
+              "Filename too long to show - type a new one! - press a key.");
+    EXPECT_EQ(snapshots[1][3].substr(0, 11), "Filename:  ");
+    EXPECT_TRUE(std::filesystem::exists(base + "/songs/short.vm2"));
+    EXPECT_FALSE(std::filesystem::exists(base + "/songs/" + too_long));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(base + "/songs"))
+        ++files;
+    EXPECT_EQ(files, 3u); // no file under a cut name
+    EXPECT_EQ(savename, "short.vm2");
+}
+
 // The offered name goes with Ctrl+Backspace; a control key typed into the name (Ctrl+U)
 // does not end up in the file's name on disk.
 TEST_F(SongCommands, OfferedNameIsClearedWithCtrlBackspaceAndNoControlCharacterIsSaved) {

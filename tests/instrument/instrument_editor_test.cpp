@@ -3,6 +3,7 @@
 #include "instrument/instrument_editor.h"
 
 #include <cstring>
+#include <vector>
 
 #include "editor/keyboard_input.h"
 #include "engine/playback.h"
@@ -12,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "tests/support/keyed_editor.h"
+#include "tests/support/note_events.h"
 #include "tests/support/queued_keys.h"
 
 using namespace vemo;
@@ -187,6 +189,65 @@ TEST_F(InstrumentEditor, NoteKeysSoundTheWorkingInstrumentOnTheCursorChannel) {
     for (uint8_t i : channel_ins) EXPECT_NE(i, Current_ins);
     EXPECT_FALSE(play_mode);
     EXPECT_EQ(Instrument[1][4], 0xC0);
+}
+
+// The audition entry point on any voice: the working record loaded there afresh, the list of
+// the working record, a level, the note's name; the note key is the same call on the cursor's
+// voice.
+TEST_F(InstrumentEditor, AuditionSoundsTheWorkingInstrumentOnTheVoiceGiven) {
+    Current_Chan = 4;
+    work_instrument[11] = 0;
+    open_editor();
+    run_keys("ctrl+a 1 2 enter"); // op2 attack 12
+    work_instrument[11] = 7;
+    work_instrument[12] = 2;
+    play_mode = false;
+    audition_note(37, 6, kNoLevel);
+    EXPECT_EQ(note, 37);
+    EXPECT_EQ(row(23).substr(2, 3), "C-3");
+    EXPECT_EQ(register_bypass[0x60 + Register_map[6] + 3], 0xC0);
+    EXPECT_EQ(register_bypass[0xB6] & 0x20, 0x20);
+    EXPECT_EQ(channel_note[6], 37);
+    EXPECT_EQ(channel_acurpos[6], 7);
+    EXPECT_EQ(channel_aspeed[6], 2);
+    EXPECT_EQ(channel_note[4], 0); // the cursor's voice is left alone
+    EXPECT_TRUE(play_mode);
+    for (uint8_t i : channel_ins) EXPECT_EQ(i, 32);
+    audition_note(49, 6, 63); // the loudest level
+    EXPECT_EQ(channel_vol2[6], 0);
+    EXPECT_EQ(channel_vol[6], 0);
+    audition_note(0, 6, kNoLevel); // no note: only the name goes
+    EXPECT_EQ(row(23).substr(2, 3), "   ");
+    EXPECT_EQ(channel_note[6], 49);
+    // The note key: the same on the cursor's voice, with the note of its position.
+    key_condition_table[128] = 0x10; // Q
+    handle_key('q', false);
+    std::vector<uint8_t> by_key(register_bypass, register_bypass + sizeof register_bypass);
+    audition_note(37, 4, kNoLevel);
+    EXPECT_EQ(std::vector<uint8_t>(register_bypass, register_bypass + sizeof register_bypass),
+              by_key);
+    EXPECT_EQ(channel_note[4], 37);
+    close_editor();
+}
+
+// While the editor waits for its keys, note events audition; its note focus ends with it.
+TEST_F(InstrumentEditor, NoteEventsAuditionWhileTheEditorWaitsForAKey) {
+    TestNoteSource source;
+    Current_Chan = 1;
+    queue_note_events({note_on(40), note_on(45), note_off(40)});
+    queue_keys("esc");
+    note = 0;
+    define_instrument();
+    EXPECT_EQ(note_events_waiting(), 0u);
+    EXPECT_EQ(note, 45);
+    EXPECT_EQ(note_focus, nullptr);
+    // Outside the editor the dialogs' key reader takes no note.
+    queue_note_events({note_on(50)});
+    queue_keys("x");
+    EXPECT_EQ(ReadKey2(), 'x');
+    EXPECT_EQ(note_events_waiting(), 0u);
+    EXPECT_EQ(note, 45);
+    EXPECT_EQ(register_bypass[0xB1] & 0x20, 0);
 }
 
 TEST_F(InstrumentEditor, CopyAndPasteAndTheWorkPatternComesBack) {

@@ -4,6 +4,8 @@
 // tests also print how long a key takes to sound through the server (not checked: it is this
 // machine's timing, not the program's behaviour).
 #include "tests/platform/tone_breaks.h"
+#include "tests/support/child_process.h"
+#include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>
 
@@ -24,53 +26,23 @@
 #include <thread>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 std::string g_dir; // the server's folder, the recordings and the song
 pid_t g_server = 0;
 std::string g_skip; // why the server is not there
 
-bool have(const char *program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
+// The audio processes (the server, the recorder, the player, the tracker) run at a real-time
+// priority where the system allows it, as a desktop gives a sound server and the audio thread
+// of a music program: on a loaded machine a few milliseconds without the processor would
+// otherwise break the tone whatever the program does.
+std::vector<std::string> g_realtime;
 
-// Starts `args` with stdin and stdout from the given descriptors (-1: /dev/null) and stderr to
-// `err_path`; returns its pid, or 0.
-pid_t start(const std::vector<std::string> &args, int in_fd, int out_fd,
-            const std::string &err_path) {
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (in_fd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
-    else
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
-    else
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : 0;
-}
-
-int finish(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string read_text(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// Starts `args` as child_process's spawn does, at the real-time priority the audio tests run
+// their programs at where the system grants it (g_realtime).
+pid_t start(std::vector<std::string> args, int in_fd, int out_fd, const std::string &err_path) {
+    args.insert(args.begin(), g_realtime.begin(), g_realtime.end());
+    return spawn(args, in_fd, out_fd, err_path);
 }
 
 double wall_s() {
@@ -163,11 +135,12 @@ template <class F> void wait_until(F cond, pid_t pid) {
 class AudioServer : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!have("pulseaudio") || !have("parec") || !have("pactl")) {
+        if (!have_program("pulseaudio") || !have_program("parec") || !have_program("pactl")) {
             g_skip = "PulseAudio (pulseaudio, pulseaudio-utils) is not installed; "
                      "scripts/install-deps.sh installs it";
             return;
         }
+        if (std::system("chrt -r 5 true >/dev/null 2>&1") == 0) g_realtime = {"chrt", "-r", "5"};
         char tmpl[] = "/tmp/vemo_audio_server_XXXXXX";
         if (!mkdtemp(tmpl)) {
             g_skip = "no temporary folder";
@@ -256,11 +229,16 @@ namespace {
 // time of the key.
 double run_tracker(const char *how, Recorder &rec) {
     std::remove((g_dir + "/stop").c_str());
+    XServer x;
+    std::string why;
+    EXPECT_TRUE(x.start(1024, 768, why)) << why;
+    if (x.display.empty()) return 0;
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    pid_t run = start({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "bash", TRACKER_KEYS,
-                       VEMO_BIN, g_dir, how},
-                      -1, -1, g_dir + "/tracker_run.err");
+    setenv("DISPLAY", x.display.c_str(), 1);
+    pid_t run =
+        start({"bash", TRACKER_KEYS, VEMO_BIN, g_dir, how}, -1, -1, g_dir + "/tracker_run.err");
     unsetenv("SDL_AUDIODRIVER");
+    unsetenv("DISPLAY");
     EXPECT_NE(run, 0);
     if (run == 0) return 0;
     // The script goes on until this file appears, then quits.
@@ -285,8 +263,8 @@ double run_tracker(const char *how, Recorder &rec) {
 } // namespace
 
 TEST_F(AudioServer, TrackerHoldsATone) {
-    if (!have("xvfb-run") || !have("xdotool"))
-        GTEST_SKIP() << "xvfb-run and xdotool are needed (scripts/install-deps.sh installs them)";
+    if (!have_program("Xvfb") || !have_program("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
     // The tracker in its window under a virtual X server: the keys load the song and play it
     // with Alt+P (tracker_keys.sh).
     Recorder rec;
@@ -297,8 +275,8 @@ TEST_F(AudioServer, TrackerHoldsATone) {
 }
 
 TEST_F(AudioServer, TrackerNoteKeySounds) {
-    if (!have("xvfb-run") || !have("xdotool"))
-        GTEST_SKIP() << "xvfb-run and xdotool are needed (scripts/install-deps.sh installs them)";
+    if (!have_program("Xvfb") || !have_program("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
     // A note key in jam mode: the note is heard, and this is how long it took through the
     // server, as this machine ran it. The recorder reads in small pieces (5 ms) to tell when.
     Recorder quick;

@@ -102,3 +102,14 @@ TEST(ChipPort, TraceCountsTicksSinceItBegan) {
     EXPECT_EQ(s.str(), "0 A0 41\n1 B0 2A\n3 40 3F\n");
     std::remove(path.c_str());
 }
+
+// A trace that cannot be written says so when it ends (onto /dev/full, written in place).
+TEST(ChipPort, TraceWriteErrorsAreReported) {
+    machine_reset();
+    ASSERT_TRUE(chip_trace_begin("/dev/full"));
+    write_reg(0xA0, 0x41);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(chip_trace_end());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "trace: cannot write /dev/full: No space left on device\n");
+}

@@ -1,10 +1,14 @@
 // The headless driver, end to end through the probe program.
+#include "tests/support/x_server.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -251,6 +255,43 @@ TEST(Headless, WavCapturesTheChipFromThatMomentOn) {
     EXPECT_GT(peak, 1000);
 }
 
+// The capture and the trace go where the script names them the safe way: onto /dev/null and a
+// FIFO in place (the device stays a device, the FIFO's reader gets the sound); a link planted
+// beside the file is never followed.
+TEST(Headless, CaptureAndTraceOntoSpecialFiles) {
+    ProbeRun r = run_probe("wav /dev/null\ntrace /dev/null\nwait 100\n", "tone");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    const std::string fifo = temp("capture.pipe");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // there first; 0.2 s fits its buffer
+    ASSERT_GE(reader, 0);
+    r = run_probe("wav " + fifo + "\nwait 200\n", "tone");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    close(reader);
+    EXPECT_EQ(got.substr(0, 4), "RIFF");
+    EXPECT_GT(got.size(), 44u + 2 * 9000);
+    EXPECT_TRUE(S_ISFIFO((stat(fifo.c_str(), &st), st.st_mode)));
+    std::remove(fifo.c_str());
+
+    const std::string wav = temp("planted.wav"), victim = temp("victim");
+    std::ofstream(victim) << "victim";
+    std::remove((wav + ".tmp").c_str());
+    ASSERT_EQ(symlink(victim.c_str(), (wav + ".tmp").c_str()), 0);
+    r = run_probe("wav " + wav + "\nwait 100\n", "tone");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(victim), "victim");
+    EXPECT_EQ(read_file(wav).substr(0, 4), "RIFF");
+    std::remove((wav + ".tmp").c_str());
+}
+
 TEST(Headless, ScriptGoesOnAfterTheWavLine) {
     ProbeRun r = run_probe("wav " + temp("x.wav") + "\nkey a\n");
     EXPECT_EQ(r.exit_code, 0);
@@ -260,10 +301,13 @@ TEST(Headless, ScriptGoesOnAfterTheWavLine) {
 // The live window under a virtual X server: it opens with the console font, draws, and closing
 // it gives the program its quit key.
 TEST(Window, ClosingTheWindowSendsTheQuitKey) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+    if (!have_program("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+    XServer x;
+    std::string why;
+    ASSERT_TRUE(x.start(1024, 768, why)) << why;
     std::string out_path = temp("window.txt");
-    std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' env SDL_AUDIODRIVER=dummy " +
+    std::string cmd = "DISPLAY=" + x.display + " SDL_AUDIODRIVER=dummy " +
                       std::string(HEADLESS_PROBE) + " --scale 1 close-window >" + out_path +
                       " 2>&1";
     int status = std::system(cmd.c_str());

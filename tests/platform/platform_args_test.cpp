@@ -19,9 +19,10 @@ std::vector<std::string> parse(std::vector<std::string> args, PlatformOptions &o
 TEST(PlatformArgs, OwnOptionsAreTakenOutAndTheRestKeptInOrder) {
     PlatformOptions o;
     bool ok = false;
-    auto rest = parse({"--headless", "-o", "--script", "s.txt", "--title", "--scale", "3", "--font",
-                       "f.psf", "--chip", "none", "--heap", "65536", "song.vm2"},
-                      o, ok);
+    auto rest =
+        parse({"--headless", "-o", "--script", "s.txt", "--title", "--scale", "3", "--font",
+               "f.psf", "--chip", "none", "--heap", "65536", "--midi", "Keystation", "song.vm2"},
+              o, ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(rest, (std::vector<std::string>{"-o", "song.vm2"}));
     EXPECT_TRUE(o.headless);
@@ -31,12 +32,14 @@ TEST(PlatformArgs, OwnOptionsAreTakenOutAndTheRestKeptInOrder) {
     EXPECT_EQ(o.font, "f.psf");
     EXPECT_TRUE(o.chip_none);
     EXPECT_EQ(o.heap, 65536);
+    EXPECT_EQ(o.midi, "Keystation");
+    EXPECT_TRUE(o.midi_given);
 }
 
 TEST(PlatformArgs, MalformedOptionsAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"--script"},     {"--scale", "0"},       {"--scale", "two"},       {"--chip", "opl3"},
-        {"--heap", "-5"}, {"--audio-rate", "10"}, {"--audio-frames", "1x"},
+        {"--heap", "-5"}, {"--audio-rate", "10"}, {"--audio-frames", "1x"}, {"--midi"},
     };
     for (const auto &args : bad) {
         PlatformOptions o;
@@ -57,10 +60,13 @@ TEST(PlatformArgs, HugeNumbersAreRefusedWithTheOptionAndItsRange) {
     };
     const Case cases[] = {
         {"--scale", "99999999999999999999", "from 1 to 16"},
-        {"--heap", "1e300", "from 0 to 1099511627776"},
-        {"--heap", "-1", "from 0 to 1099511627776"},
+        {"--heap", "1e300", "from 0 to 9999999"},
+        {"--heap", "-1", "from 0 to 9999999"},
+        {"--heap", "1099511627776", "from 0 to 9999999"}, // more than the memory field shows
+        {"--heap", "10000000", "from 0 to 9999999"},
         {"--audio-rate", "1e12", "from 8000 to 192000"},
-        {"--audio-frames", "1e10", "from 16 to 65536"},
+        {"--audio-frames", "1e10", "from 64 to 8192"},
+        {"--audio-frames", "32", "from 64 to 8192"}, // what the audio device takes
     };
     for (const Case &c : cases) {
         PlatformOptions o;

@@ -195,7 +195,8 @@ TEST(VgmWriter, FilesAreWrittenWholeAndVgzIsGzip) {
         VgmFile f;
         std::string error;
         ASSERT_TRUE(vgm_file_open(f, path, error)) << error;
-        ASSERT_TRUE(vgm_file_commit(f, vgm, error)) << error;
+        ASSERT_TRUE(vgm_file_write(f, vgm, error)) << error;
+        ASSERT_TRUE(replace_commit(f.out));
         EXPECT_FALSE(exists(path + ".tmp"));
         std::vector<uint8_t> stored = file_bytes(path);
         VgmRead r = read_vgm(stored);
@@ -208,8 +209,8 @@ TEST(VgmWriter, FilesAreWrittenWholeAndVgzIsGzip) {
     }
 }
 
-// A file that cannot be made is found when it is opened; one that cannot be put in place, or
-// is given up, leaves what was there before and nothing beside it.
+// A file that cannot be made is found when it is opened; one that is given up leaves what was
+// there before and nothing beside it.
 TEST(VgmWriter, FailuresLeaveNoFileAndKeepTheOldOne) {
     VgmFile f;
     std::string error;
@@ -223,13 +224,12 @@ TEST(VgmWriter, FailuresLeaveNoFileAndKeepTheOldOne) {
     EXPECT_FALSE(exists(old + ".tmp"));
     EXPECT_EQ(file_bytes(old), std::vector<uint8_t>({'o', 'l', 'd'}));
 
+    // A directory is no file to write: refused at once, and left as it was.
     std::string dir = temp("dir.vgm");
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((dir + "/inside").c_str(), 0755), 0); // a directory that is not empty
-    ASSERT_TRUE(vgm_file_open(f, dir, error)) << error;
+    ASSERT_EQ(mkdir((dir + "/inside").c_str(), 0755), 0);
     error.clear();
-    EXPECT_FALSE(vgm_file_commit(f, vgm_encode(VgmLog{}, 10, VgmTags{}), error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(exists(dir + ".tmp"));
+    EXPECT_FALSE(vgm_file_open(f, dir, error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
     EXPECT_TRUE(exists(dir + "/inside"));
 }

@@ -3,14 +3,12 @@
 // pointer while typing, and what the pixels show.
 #include "platform/window/psf_font.h"
 #include "platform/window/window_layout.h"
+#include "tests/support/x_server.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -18,50 +16,6 @@
 #include <vector>
 
 namespace {
-bool xvfb_installed() {
-    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
-}
-
-// An X server of its own: Xvfb picks a free display number and writes it to a pipe when it
-// is ready for clients.
-struct Xvfb {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start(int w, int h, std::string &why) {
-        int fds[2];
-        if (pipe(fds) != 0) return why = "no pipe", false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string fd = std::to_string(fds[1]),
-                        screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        // The server says its number within seconds; a minute means it never will.
-        while (poll(&p, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return why = "Xvfb did not start", false;
-        display = ":" + number;
-        return true;
-    }
-
-    ~Xvfb() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
 struct ProbeOut {
     int code = -1;
     std::string out;
@@ -136,9 +90,9 @@ void PrintTo(const Screen &s, std::ostream *os) {
 
 class WindowOnScreen : public testing::TestWithParam<Screen> {
   protected:
-    Xvfb x;
+    XServer x;
     void SetUp() override {
-        if (!xvfb_installed())
+        if (!have_program("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
         const char *font = std::getenv("VEMO_FONT");
         if (access(font && *font ? font : kDefaultFontPath, R_OK) != 0)

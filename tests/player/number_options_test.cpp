@@ -44,9 +44,14 @@ const Case kCases[] = {
     {"--audio-rate", "48000", true, 48000},
     {"--audio-rate", "1e12", false, 0},
     {"--audio-rate", "-48000", false, 0},
-    {"--audio-frames", "16", true, 16},
-    {"--audio-frames", "65536", true, 65536},
-    {"--audio-frames", "65537", false, 0},
+    // The buffers the audio device takes, no more: it once took 16..65536 and then played
+    // nothing outside 64..8192.
+    {"--audio-frames", "64", true, 64},
+    {"--audio-frames", "8192", true, 8192},
+    {"--audio-frames", "63", false, 0},
+    {"--audio-frames", "32", false, 0},
+    {"--audio-frames", "8193", false, 0},
+    {"--audio-frames", "65536", false, 0},
     {"--audio-frames", "512x", false, 0},
 };
 } // namespace

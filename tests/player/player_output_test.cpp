@@ -137,8 +137,9 @@ TEST(PlayerOutput, VolumeChangesNeverLandInsideATick) {
         }
     });
     output_observe_writes(observe_threads);
-    // Render until the key thread has changed the volume often (the song never ends).
-    for (int k = 0; k < 20000 && g_key_writes < 2000; ++k) run_ticks(5);
+    // Render until the key thread has changed the volume often (the song never ends), however
+    // long a loaded machine keeps that thread waiting.
+    while (g_key_writes < 2000) run_ticks(5);
     done = true;
     keys.join();
     output_observe_writes(nullptr);

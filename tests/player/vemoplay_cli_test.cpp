@@ -150,11 +150,10 @@ TEST(Vemoplay, NumbersOutOfRangeAreRefusedWithOneLine) {
     std::string wav = temp_path("refused.wav");
     std::remove(wav.c_str());
     const std::vector<std::vector<std::string>> cases = {
-        {"--rate", "1e10", "--wav", wav},
-        {"--loops", "1e10", "--wav", wav},
-        {"--audio-rate", "1e12"},
-        {"--audio-frames", "0"},
-        {"--seconds", "1e300", "--wav", wav},
+        {"--rate", "1e10", "--wav", wav}, {"--loops", "1e10", "--wav", wav},
+        {"--audio-rate", "1e12"},         {"--audio-frames", "0"},
+        {"--audio-frames", "32"}, // once played silently: the device takes no such buffer
+        {"--audio-frames", "16384"},      {"--seconds", "1e300", "--wav", wav},
         {"--wav", wav, "--seconds"},
     };
     for (std::vector<std::string> args : cases) {
@@ -180,6 +179,9 @@ TEST(Vemoplay, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("Usage: vemoplay <filename>\n", 0), 0u) << help.out;
     for (const char *o : options) EXPECT_NE(help.out.find(o), std::string::npos) << o;
+    // The device's ranges, as the options are read with them.
+    EXPECT_NE(help.out.find("buffer, 64..8192 (default 512)"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("rate, 8000..192000 (default 48000)"), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     Outcome version = run({"--version"});

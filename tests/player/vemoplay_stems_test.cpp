@@ -9,6 +9,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include "platform/files/file_replace.h"
 #include "player/stem_files.h"
 #include "player/stem_split.h"
 #include "tests/support/player_test_support.h"
@@ -155,7 +156,7 @@ TEST(StemsFailure, AFolderThatCannotBeMadeWritesNothing) {
     EXPECT_NE(err.find("stems"), std::string::npos) << err;
     size_t files = 0;
     for ([[maybe_unused]] const auto &e : fs::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 3u); // song.vm2, plain and the empty full.wav vemoplay made first
+    EXPECT_EQ(files, 2u); // song.vm2 and plain: a render that fails makes no new file
     EXPECT_EQ(
         run_program(VEMOPLAY_BIN, {"--stems", dir, "--stems-format", "mp3", dir + "/song.vm2"}), 1);
 }
@@ -280,6 +281,11 @@ TEST(StemsThreads, WriteTheSameFilesAsWithoutThreads) {
             at += n;
         }
         ASSERT_TRUE(vemoplay::stems_finish(s, 133000, error)) << error;
+        for (FileReplacement &f : s.file) {
+            if (f.fd >= 0) {
+                ASSERT_TRUE(replace_commit(f));
+            }
+        }
     }
     int files = 0;
     for (int c = 0; c < 9; ++c) {

@@ -112,6 +112,11 @@ std::vector<std::string> only(const std::vector<std::string> &lines,
 }
 
 int run_program(const char *bin, const std::vector<std::string> &args, std::string *err) {
+    return run_program(bin, args, err, nullptr);
+}
+
+int run_program(const char *bin, const std::vector<std::string> &args, std::string *err,
+                void (*in_child)()) {
     std::string err_path = temp_path("program_stderr.txt");
     pid_t pid = fork();
     if (pid == 0) {
@@ -120,6 +125,7 @@ int run_program(const char *bin, const std::vector<std::string> &args, std::stri
         dup2(null, 0);
         dup2(null, 1);
         dup2(e, 2);
+        if (in_child != nullptr) in_child();
         std::vector<char *> argv{const_cast<char *>(bin)};
         for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);

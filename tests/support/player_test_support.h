@@ -40,5 +40,8 @@ std::vector<std::string> read_lines(const std::string &path);
 // Runs the program `bin` with `args`, standard input and output on /dev/null; returns its exit
 // code, its standard error in `err`.
 int run_program(const char *bin, const std::vector<std::string> &args, std::string *err = nullptr);
+// The same with `in_child` run in the child just before the program starts (limits, signals).
+int run_program(const char *bin, const std::vector<std::string> &args, std::string *err,
+                void (*in_child)());
 // A song image written as the file `path`.
 void write_song_file(const std::string &path, const std::vector<uint8_t> &image);

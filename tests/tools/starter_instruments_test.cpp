@@ -1,10 +1,13 @@
 // The starter instruments of examples/instruments/ and the tour song: the committed files are
-// what the generator writes, each loads back as it is defined, and each sounds through the
-// tracker's engine as its kind should (a drum dies away, a sustained sound holds).
+// what the generator writes, each loads back as it is defined, each sounds through the
+// tracker's engine as its kind should (a drum dies away, a sustained sound holds), and no two
+// sound alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -163,16 +166,19 @@ void collect(void *, int64_t t, uint8_t reg, uint8_t value) {
     g_writes.push_back({t, reg, value});
 }
 
-// Plays the instrument's note on channel 0 for `hold` ticks (2 s at tempo 125 is 100, a
+// Plays `note` with the instrument on channel 0 for `hold` ticks (2 s at tempo 125 is 100, a
 // multiple of the speed of 4), then releases it (effect 8) and plays `after` ticks more, all
-// within the pattern's 256 ticks. Returns the chip's samples.
-std::vector<int16_t> render(const StarterInstrument &def, int hold, int after) {
+// within the pattern's 256 ticks. `record_alone`: without its arpeggio list. Returns the
+// chip's samples.
+std::vector<int16_t> render(const StarterInstrument &def, int hold, int after,
+                            const char *note = nullptr, bool record_alone = false) {
     engine_reset();
     load_committed(def);
     std::memcpy(Instrument[1], work_instrument, inssize);
+    if (record_alone) Instrument[1][11] = 0;
     Current_speed = 4;
-    set_cell(0, 0, 0, note_number(def.note), 1, 0, 0);
-    set_cell(0, hold / 4, 0, 0, 0, 8, 0);
+    set_cell(0, 0, 0, note_number(note ? note : def.note), 1, 0, 0);
+    if (after > 0) set_cell(0, hold / 4, 0, 0, 0, 8, 0);
     start_pattern(0);
     g_writes.clear();
     int64_t t0 = machine_time_ns();
@@ -230,6 +236,89 @@ TEST_P(StarterInstrument_, SoundsAsItsKindShould) {
         EXPECT_GT(level(s, 0.5, 0.7), peak / 30) << "but not at once";
         break;
     }
+}
+
+// --- how alike two instruments sound ----------------------------------------------------------
+// The spectrum of the first second of A-4 held, the record alone (the arpeggio list would
+// give a drum a character its record lacks): the energy in bands 220 Hz wide around each
+// multiple of 220 Hz (every frequency two operators at A-4 make is one: the multipliers are
+// whole or 1/2) up to 11 kHz, as levels in dB below the strongest band, floored at -40 dB.
+constexpr int kBands = 50;
+constexpr double kClearlyApartDb = 6;
+constexpr double kFloorDb = -30;
+
+void fft(std::vector<std::complex<double>> &a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+std::vector<double> band_levels(const StarterInstrument &def) {
+    std::vector<int16_t> s = render(def, 52, 0, "A-4", true);
+    const size_t second = static_cast<size_t>(kChipRate), n = 65536;
+    std::vector<std::complex<double>> a(n);
+    for (size_t i = 0; i < second && i < s.size(); ++i) a[i] = s[i];
+    fft(a);
+    std::vector<double> energy(kBands, 0);
+    for (size_t bin = 1; bin < n / 2; ++bin) {
+        double hz = double(bin) * kChipRate / double(n);
+        int band = static_cast<int>(std::floor(hz / 220 + 0.5)) - 1;
+        if (band >= 0 && band < kBands) energy[band] += std::norm(a[bin]);
+    }
+    double top = *std::max_element(energy.begin(), energy.end());
+    std::vector<double> db(kBands, kFloorDb);
+    for (int k = 0; k < kBands; ++k)
+        if (top > 0 && energy[k] > 0) db[k] = std::max(kFloorDb, 10 * std::log10(energy[k] / top));
+    return db;
+}
+
+// The typical difference of level, in dB, over the bands either sound has above the floor
+// (root mean square): 0 for one spectrum at two volumes, 40 for sines an octave apart.
+double spectral_distance(const std::vector<double> &a, const std::vector<double> &b) {
+    double sum = 0;
+    int bands = 0;
+    for (int k = 0; k < kBands; ++k) {
+        if (a[k] <= kFloorDb && b[k] <= kFloorDb) continue;
+        sum += (a[k] - b[k]) * (a[k] - b[k]);
+        ++bands;
+    }
+    return bands > 0 ? std::sqrt(sum / bands) : 0;
+}
+
+// Every pair of instruments differs by a clear margin on its record alone. Prints the nearest
+// pairs.
+TEST(StarterInstruments, EachSoundsClearlyItsOwnOnItsRecordAlone) {
+    const auto &all = starter_instruments();
+    std::vector<std::vector<double>> levels;
+    for (const StarterInstrument &ins : all) levels.push_back(band_levels(ins));
+    struct Pair {
+        double d;
+        size_t a, b;
+    };
+    std::vector<Pair> pairs;
+    for (size_t a = 0; a < all.size(); ++a)
+        for (size_t b = a + 1; b < all.size(); ++b)
+            pairs.push_back({spectral_distance(levels[a], levels[b]), a, b});
+    std::sort(pairs.begin(), pairs.end(), [](const Pair &x, const Pair &y) { return x.d < y.d; });
+    for (size_t k = 0; k < pairs.size() && k < 8; ++k)
+        std::printf("%5.1f dB  %s / %s\n", pairs[k].d, all[pairs[k].a].name, all[pairs[k].b].name);
+    for (const Pair &p : pairs)
+        EXPECT_GE(p.d, kClearlyApartDb) << all[p.a].name << " and " << all[p.b].name;
 }
 
 std::string test_name(const testing::TestParamInfo<size_t> &info) {

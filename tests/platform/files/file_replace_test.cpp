@@ -2,7 +2,9 @@
 // nothing lost when the replacement cannot be made.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -110,5 +112,121 @@ TEST_F(FileReplace, TemporaryNameIsNeverAFileOfTheUsers) {
             read(at(".vemo-save-" + std::to_string(getpid()) + "-" + std::to_string(i) + ".tmp")),
             "m");
     EXPECT_EQ(names().size(), 8u);
+}
+
+// The temporary file has the final permission bits from the moment it exists: a file that only
+// its owner may read is never readable by others, not even while it is being written; a new
+// file gets the usual bits.
+TEST_F(FileReplace, TemporaryHasItsFinalModeFromTheStart) {
+    const mode_t kept = umask(022);
+    write("private.vm2", "old");
+    fs::permissions(at("private.vm2"), fs::perms(0600));
+    write("shared.vm2", "old");
+    fs::permissions(at("shared.vm2"), fs::perms(0664)); // wider than the umask gives
+    struct Case {
+        const char *name;
+        mode_t mode;
+    };
+    for (const Case &c :
+         {Case{"private.vm2", 0600}, Case{"shared.vm2", 0664}, Case{"new.vm2", 0644}}) {
+        SCOPED_TRACE(c.name);
+        FileReplacement r;
+        ASSERT_TRUE(replace_begin(r, at(c.name)));
+        struct stat st;
+        ASSERT_EQ(fstat(r.fd, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        ASSERT_TRUE(replace_write(r, "new", 3));
+        ASSERT_TRUE(replace_commit(r));
+        ASSERT_EQ(stat(at(c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(read(at(c.name)), "new");
+    }
+    umask(kept);
+}
+
+// What is not a regular file is written in place, never replaced: /dev/null and a FIFO with a
+// reader take the bytes and stay what they are; /dev/full reports its error; a FIFO without a
+// reader is refused at once (unless asked to wait); a directory is refused.
+TEST_F(FileReplace, DevicesAndFifosAreWrittenInPlace) {
+    FileReplacement r;
+    ASSERT_TRUE(replace_begin(r, "/dev/null"));
+    EXPECT_TRUE(r.stream);
+    EXPECT_TRUE(replace_write(r, "x", 1));
+    EXPECT_TRUE(replace_commit(r));
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    ASSERT_TRUE(replace_begin(r, "/dev/full"));
+    EXPECT_FALSE(replace_write(r, "x", 1));
+    EXPECT_EQ(r.error, ENOSPC);
+    EXPECT_FALSE(replace_commit(r));
+    EXPECT_FALSE(replace_file("/dev/full", "x", 1));
+    EXPECT_EQ(errno, ENOSPC);
+
+    const std::string fifo = at("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(replace_begin(r, fifo));
+    EXPECT_EQ(r.error, ENXIO);
+    EXPECT_EQ(replace_error_text(r.error), "no program reads from it");
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(replace_file(fifo, "song", 4));
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 4);
+    EXPECT_STREQ(got, "song");
+    close(reader);
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+    fs::create_directories(dir / "folder");
+    EXPECT_FALSE(replace_begin(r, at("folder")));
+    EXPECT_EQ(r.error, EISDIR);
+    EXPECT_EQ(names(), (std::vector<std::string>{"folder", "pipe"}));
+}
+
+// The temporary's name does not grow with the target's: a name as long as a file name may be
+// is written; links planted beside the target are never followed.
+TEST_F(FileReplace, LongNamesAndPlantedLinks) {
+    const std::string name = std::string(251, 'n') + "x"; // 252 characters
+    EXPECT_TRUE(replace(name, "song"));
+    EXPECT_EQ(read(at(name)), "song");
+    write("victim", "victim");
+    fs::create_symlink("victim", dir / "out.vgm.tmp");
+    EXPECT_TRUE(replace("out.vgm", "vgm"));
+    EXPECT_EQ(read(at("victim")), "victim");
+    EXPECT_EQ(read(at("out.vgm")), "vgm");
+}
+
+// A retarget before the commit puts the file in place under the new name; the first stays as
+// it was.
+TEST_F(FileReplace, RetargetRenamesToTheNewName) {
+    write("first.wav", "first");
+    FileReplacement r;
+    ASSERT_TRUE(replace_begin(r, at("first.wav")));
+    ASSERT_TRUE(replace_write(r, "sound", 5));
+    ASSERT_TRUE(replace_retarget(r, at("second.wav")));
+    ASSERT_TRUE(replace_commit(r));
+    EXPECT_EQ(read(at("first.wav")), "first");
+    EXPECT_EQ(read(at("second.wav")), "sound");
+    EXPECT_EQ(names(), (std::vector<std::string>{"first.wav", "second.wav"}));
+}
+
+// The temporaries of programs that are gone are removed; those of a running program, other
+// names and links stay.
+TEST_F(FileReplace, LeftoversOfProgramsGoneAreRemoved) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0); // a process number no process has now
+    const std::string gone = ".vemo-save-" + std::to_string(pid) + "-7.tmp";
+    const std::string parent = ".vemo-save-" + std::to_string(getppid()) + "-1.tmp";
+    write(gone, "x");
+    write(parent, "x");
+    write(".vemo-save-1x-1.tmp", "x");
+    fs::create_symlink("victim", dir / (".vemo-save-" + std::to_string(pid) + "-8.tmp"));
+    EXPECT_EQ(remove_leftover_temporaries(dir.string()), 1);
+    std::vector<std::string> kept = {".vemo-save-" + std::to_string(pid) + "-8.tmp", parent,
+                                     ".vemo-save-1x-1.tmp"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names(), kept);
 }
 } // namespace

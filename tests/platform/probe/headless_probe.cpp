@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/midi.h"
 #include "platform/platform.h"
 #include "platform/vga.h"
 #include "platform/window/window.h"
@@ -207,9 +208,18 @@ int main(int argc, char **argv) {
     old09 = get_intvec(0x09);
     set_exitproc(probe_exit);
     set_intvec(0x09, probe_int09);
+    // MIDI events are taken as keys are, unless `midi-deaf` (a screen that takes none) is given;
+    // then only after the key m.
+    bool hear_midi = true;
+    for (const std::string &a : args) hear_midi = hear_midi && a != "midi-deaf";
     for (;;) {
+        MidiEvent e;
+        while (hear_midi && midi_take_event(e))
+            std::printf("midi %d %d %d %d tick=%llu\n", static_cast<int>(e.kind), e.channel, e.key,
+                        e.velocity, static_cast<unsigned long long>(machine_tick_count()));
         if (!KeyPressed()) continue;
         char c = ReadKey();
+        if (c == 'm') hear_midi = true;
         if (c == 0) {
             char s = ReadKey();
             std::printf("key 00 %02X\n", static_cast<uint8_t>(s));

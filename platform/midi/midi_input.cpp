@@ -1,0 +1,84 @@
+// The main thread's side of the MIDI input: the bytes of the queue through the parser into
+// events, which wait for the program's loops to take them.
+#include "platform/midi.h"
+
+#include "platform/midi/midi_internal.h"
+#include "platform/midi/midi_parser.h"
+#include "platform/midi/midi_queue.h"
+
+#include <cstdio>
+#include <deque>
+#include <set>
+#include <vector>
+
+namespace {
+// Events wait here; beyond this many, new ones are dropped (a loop that takes none for long).
+constexpr size_t kMaxEvents = 256;
+// Timer ticks an event may wait before it is dropped: the loops that play notes take them
+// within one.
+constexpr uint64_t kWaitTicks = 2;
+
+struct Waiting {
+    MidiEvent event;
+    uint64_t tick; // the timer tick it arrived in
+};
+
+MidiParser g_parser;
+std::deque<Waiting> g_events;
+std::vector<uint8_t> g_bytes;
+std::deque<std::string> g_notices;
+std::set<std::string> g_said;
+} // namespace
+
+bool midi_input_poll(uint64_t tick, int64_t now_ns) {
+    g_bytes.clear();
+    bool lost = false;
+    bool got = midi_queue_take(g_bytes, lost);
+    if (lost) midi_parser_resync(g_parser);
+    size_t before = g_events.size();
+    if (got) {
+        MidiEvent e;
+        for (uint8_t b : g_bytes)
+            if (midi_parse_byte(g_parser, b, e) && g_events.size() < kMaxEvents)
+                g_events.push_back({e, tick});
+    }
+    midi_ports_poll(now_ns);
+    return g_events.size() > before;
+}
+
+bool midi_input_idle(uint64_t tick, int64_t now_ns) {
+    while (!g_events.empty() && tick - g_events.front().tick >= kWaitTicks) g_events.pop_front();
+    return midi_input_poll(tick, now_ns);
+}
+
+bool midi_events_waiting() {
+    return !g_events.empty();
+}
+
+bool midi_take_event(MidiEvent &event) {
+    if (g_events.empty()) return false;
+    event = g_events.front().event;
+    g_events.pop_front();
+    return true;
+}
+
+void midi_notice(const std::string &text) {
+    if (!g_said.insert(text).second) return;
+    std::fprintf(stderr, "vemo: %s\n", text.c_str());
+    g_notices.push_back(text);
+}
+
+bool midi_take_notice(std::string &text) {
+    if (g_notices.empty()) return false;
+    text = g_notices.front();
+    g_notices.pop_front();
+    return true;
+}
+
+void midi_input_reset() {
+    midi_queue_reset();
+    midi_parser_resync(g_parser);
+    g_events.clear();
+    g_notices.clear();
+    g_said.clear();
+}
