@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -205,8 +206,23 @@ bool stems_finish(Stems &s, int64_t length, std::string &error) {
     // A voice that never sounded gets no file.
     for (int c = 0; c < 9; ++c)
         if (!s.sounded[c]) replace_abandon(s.file[c]);
-    if (!s.ok) stems_abandon(s);
-    return s.ok;
+    if (!s.ok) {
+        stems_abandon(s);
+        return false;
+    }
+    // The stems' data goes to the disk now, each file on a thread of its own, so that the
+    // render's sync of every file before it puts them in place (replace_sync) finds nothing
+    // left to wait for: the nine do not wait for the disk one after the other.
+    std::vector<std::thread> syncs;
+    for (const FileReplacement &f : s.file) {
+        if (f.fd < 0) continue;
+        try {
+            syncs.emplace_back([fd = f.fd] { fdatasync(fd); });
+        } catch (const std::system_error &) { // no thread: replace_sync does it
+        }
+    }
+    for (std::thread &t : syncs) t.join();
+    return true;
 }
 
 void stems_abandon(Stems &s) {

@@ -324,6 +324,7 @@ def main():
     p.add_argument("--keep", action="store_true", help="keep the folder (recordings, logs)")
     p.add_argument("--verbose", action="store_true")
     args = p.parse_args()
+    args.build = os.path.abspath(args.build)
     for tool in ("pulseaudio", "parec", "pactl", "Xvfb", "xdotool"):
         if not shutil.which(tool):
             raise SystemExit(tool + " is missing (scripts/install-deps.sh installs it)")

@@ -35,20 +35,28 @@ section "Offline filter on tones (gain, images, aliases)"
 section "--stems against --wav, 180 s of the demo song on cores 0-3, 10 runs interleaved"
 "$build/tools/make_demo_song" "$tmp/demo.vm2" >/dev/null
 player="$build/player/vemoplay"
+shm=$(mktemp -d /dev/shm/vemo_perf_XXXXXX)
 declare -A times
 for run in $(seq 10); do
-  for what in wav stems; do
-    out="$tmp/out.wav"
-    [ "$what" = stems ] && out="$tmp/stems"
-    start=$EPOCHREALTIME
-    taskset -c 0-3 "$player" "$tmp/demo.vm2" --seconds 180 --no-progress "--$what" "$out" \
-      >/dev/null 2>&1
-    times[$what]+="$(echo "$EPOCHREALTIME - $start" | bc) "
+  # Into memory (the render's own cost) and onto the disk (with the files' syncs).
+  for where in "$shm" "$tmp"; do
+    for what in wav stems; do
+      out="$where/out.wav"
+      [ "$what" = stems ] && out="$where/stems"
+      start=$EPOCHREALTIME
+      taskset -c 0-3 "$player" "$tmp/demo.vm2" --seconds 180 --no-progress "--$what" "$out" \
+        >/dev/null 2>&1
+      times[$what $where]+="$(echo "$EPOCHREALTIME - $start" | bc) "
+    done
   done
 done
-for what in wav stems; do
-  echo "${times[$what]}" | tr ' ' '\n' | grep -v '^$' | sort -n |
-    awk -v w="$what" '{a[NR]=$1} END {printf "--%-6s min %.3f s, median %.3f s\n", w, a[1], a[int((NR+1)/2)]}'
+rm -rf "$shm"
+for where in "$shm" "$tmp"; do
+  for what in wav stems; do
+    echo "${times[$what $where]}" | tr ' ' '\n' | grep -v '^$' | sort -n |
+      awk -v w="$what" -v d="$([ "$where" = "$shm" ] && echo memory || echo disk)" \
+        '{a[NR]=$1} END {printf "--%-6s into %-6s min %.3f s, median %.3f s\n", w, d, a[1], a[int((NR+1)/2)]}'
+  done
 done
 
 section "Memory: largest resident size of a 60 s and a 1200 s render"
@@ -65,9 +73,12 @@ done
 section "Key to sound through PulseAudio (12 presses each; awake, then after the device parked)"
 python3 scripts/key_to_sound.py --build "$build" --frames 64,128,256 --verbose
 python3 scripts/key_to_sound.py --build "$build" --frames 0 --gap 1.5 --verbose
+# The smaller server buffer that meets 8 ms, for comparison (it breaks more often under load).
+python3 scripts/key_to_sound.py --build "$build" --frames 64 --pulse-ms 4 --verbose
 
 section "Idle with the audio device open"
 python3 scripts/key_to_sound.py --build "$build" --frames 0 --idle 20
 
 section "A held tone for $hold s at the default set-up, the machine loaded"
-python3 scripts/key_to_sound.py --build "$build" --frames 0 --hold "$hold" --load
+python3 scripts/key_to_sound.py --build "$build" --frames 0 --hold "$hold" --load |
+  cut -c1-400
