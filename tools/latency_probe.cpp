@@ -106,5 +106,16 @@ int main(int argc, char **argv) {
         }
         std::printf("\n");
     }
+    // What the simulation leaves out: the audio server's own buffer and the X server.
+    std::printf(
+        "\nMeasured through a private PulseAudio server (null sink), the tracker under Xvfb, "
+        "12 presses through XTest each\n(scripts/key_to_sound.py, 15-core machine, load "
+        "1..7; README, \"Latency\"): key to sound, median / worst\n");
+    static const char *const measured[] = {
+        "    64 frames, server 8 ms (default)   10.3 / 11.0 ms   (parked first: 10.4 / 10.7 ms)",
+        "    64 frames, server 4 ms              6.9 /  7.2 ms   (breaks a held tone under load)",
+        "   128 frames, server 8 ms             11.2 / 11.9 ms",
+        "   256 frames, server 11 ms            16.0 / 17.6 ms"};
+    for (const char *line : measured) std::printf("%s\n", line);
     return 0;
 }
