@@ -90,6 +90,29 @@ double residual_db(const std::vector<int16_t> &y, double freq, int rate) {
     return 20 * std::log10(std::sqrt(res / double(to - from)) / (amplitude / std::sqrt(2.0)));
 }
 
+// One tone of `freq` Hz through a resampler to `rate` Hz: up to `pass` Hz it comes out within
+// `flat` dB, clean (images, aliases and rounding at -85 dB or less) and its image (the tone
+// mirrored at the chip's rate) at -100 dB or less; above the output's Nyquist frequency it
+// leaves at most -100 dB where it folds to.
+void check_tone(const std::vector<int16_t> &out, int rate, double freq, double pass, double flat) {
+    const double in = opl2_sample_rate;
+    std::string what = std::to_string(int(freq)) + " Hz at " + std::to_string(rate);
+    if (freq <= pass) {
+        double gain = level_db(out, freq, rate);
+        EXPECT_NEAR(gain, 0.0, flat) << what;
+        double image = level_db(out, folded(in - freq, rate), rate);
+        EXPECT_LE(image, -100) << what << ": image at " << folded(in - freq, rate);
+        double rest = residual_db(out, freq, rate);
+        EXPECT_LE(rest, -85) << what;
+        std::printf("%6d Hz out, %7.0f Hz tone: gain %8.4f dB, image %7.1f dB, rest %6.1f dB\n",
+                    rate, freq, gain, image, rest);
+    } else {
+        double alias = level_db(out, folded(freq, rate), rate);
+        EXPECT_LE(alias, -100) << what << ": alias at " << folded(freq, rate);
+        std::printf("%6d Hz out, %7.0f Hz tone: alias %7.1f dB\n", rate, freq, alias);
+    }
+}
+
 } // namespace
 
 TEST(Resampler, PassBandIsFlatAndCleanStopBandIsRejected) {
@@ -106,23 +129,8 @@ TEST(Resampler, PassBandIsFlatAndCleanStopBandIsRejected) {
                  {22050, 15000}, {22050, 20000}, {8000, 3300},   {8000, 4100},   {8000, 19000},
                  {96000, 1000},  {96000, 20700}, {192000, 20000}};
     for (const Case &c : cases) {
-        std::vector<int16_t> out = resample(c.rate, tone(c.freq, 60000));
         double nyquist = std::min(in, double(c.rate)) / 2;
-        std::string what = std::to_string(int(c.freq)) + " Hz at " + std::to_string(c.rate);
-        if (c.freq <= nyquist * 5 / 6) {
-            double gain = level_db(out, c.freq, c.rate);
-            EXPECT_NEAR(gain, 0.0, 0.01) << what;
-            double image = level_db(out, folded(in - c.freq, c.rate), c.rate);
-            EXPECT_LE(image, -100) << what << ": image at " << folded(in - c.freq, c.rate);
-            double rest = residual_db(out, c.freq, c.rate);
-            EXPECT_LE(rest, -85) << what;
-            std::printf("%6d Hz out, %7.0f Hz tone: gain %8.4f dB, image %7.1f dB, rest %6.1f dB\n",
-                        c.rate, c.freq, gain, image, rest);
-        } else {
-            double alias = level_db(out, folded(c.freq, c.rate), c.rate);
-            EXPECT_LE(alias, -100) << what << ": alias at " << folded(c.freq, c.rate);
-            std::printf("%6d Hz out, %7.0f Hz tone: alias %7.1f dB\n", c.rate, c.freq, alias);
-        }
+        check_tone(resample(c.rate, tone(c.freq, 60000)), c.rate, c.freq, nyquist * 5 / 6, 0.01);
     }
 }
 
@@ -143,22 +151,7 @@ TEST(OfflineResampler, FlatTo20kHzAndImagesAndAliasesBelow100dB) {
         std::vector<int16_t> out = resample_offline(c.rate, tone(c.freq, 60000));
         ASSERT_EQ(int64_t(out.size()), offline_resampled_length(60000, c.rate));
         double nyquist = std::min(in, double(c.rate)) / 2;
-        double pass = nyquist >= 22050 ? 20000 : nyquist * 0.9;
-        std::string what = std::to_string(int(c.freq)) + " Hz at " + std::to_string(c.rate);
-        if (c.freq <= pass) {
-            double gain = level_db(out, c.freq, c.rate);
-            EXPECT_NEAR(gain, 0.0, 0.05) << what;
-            double image = level_db(out, folded(in - c.freq, c.rate), c.rate);
-            EXPECT_LE(image, -100) << what << ": image at " << folded(in - c.freq, c.rate);
-            double rest = residual_db(out, c.freq, c.rate);
-            EXPECT_LE(rest, -85) << what;
-            std::printf("%6d Hz out, %7.0f Hz tone: gain %8.4f dB, image %7.1f dB, rest %6.1f dB\n",
-                        c.rate, c.freq, gain, image, rest);
-        } else {
-            double alias = level_db(out, folded(c.freq, c.rate), c.rate);
-            EXPECT_LE(alias, -100) << what << ": alias at " << folded(c.freq, c.rate);
-            std::printf("%6d Hz out, %7.0f Hz tone: alias %7.1f dB\n", c.rate, c.freq, alias);
-        }
+        check_tone(out, c.rate, c.freq, nyquist >= 22050 ? 20000 : nyquist * 0.9, 0.05);
     }
 }
 
