@@ -105,7 +105,10 @@ uint16_t translate_char(char /*c*/) {
 // Note events from another source go meanwhile to the dialog that has the note focus.
 char ReadKey2() {
     do {
-        wait_tick();
+        {
+            NoteWait wait;
+            wait_tick();
+        }
         take_note_events(note_focus);
     } while (!KeyPressed());
     return ReadKey();

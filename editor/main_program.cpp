@@ -162,13 +162,26 @@ void midi_notices() {
     for (std::string text; midi_take_notice(text);) notice_post(text);
 }
 
+// Wherever the program waits for a key, dialogs included: unsaved work is written aside, and
+// the note events that the waiting loop does not take itself are taken now (a note-on played
+// into a dialog is dropped, a release releases its voice).
+void waiting_task() {
+    autosave_poll();
+    take_unclaimed_notes();
+}
+
 void main_loop() {
     for (;;) {
         held_tempo_keys();
         autosave_poll();
         midi_notices();
         take_note_events(main_loop_note);
-        if (!KeyPressed()) {
+        bool key;
+        {
+            NoteWait wait; // the loop takes what arrives meanwhile when it comes round
+            key = KeyPressed();
+        }
+        if (!key) {
             notice_show_next();
             continue;
         }
@@ -204,7 +217,14 @@ void post_startup_notices() {
 
 void key_pause() {
     int n = Current_BPM / 20;
-    for (int i = 0; i < n; ++i) wait_tick();
+    for (int i = 0; i < n; ++i) {
+        {
+            NoteWait wait;
+            wait_tick();
+        }
+        // The pause is the main loop's: a MIDI keyboard plays on while a tempo key is held.
+        take_note_events(main_loop_note);
+    }
 }
 
 void myexit() {
@@ -295,8 +315,7 @@ void tracker_start() {
     Set_BPM(125);
     recovery_init();
     remove_leftovers();
-    // Unsaved work is written aside wherever the program waits for a key, dialogs included.
-    machine_set_idle_task(autosave_poll);
+    machine_set_idle_task(waiting_task);
     song_changes_saved(); // the empty song needs no saving
     playback.time.minutes = 0;
     playback.time.seconds = 0;

@@ -31,7 +31,8 @@ void empty_ret();
 // Queues on the message row what start-up found that only standard error has told (no audio
 // device), for a start from the desktop, where there is no terminal.
 void post_startup_notices();
-// Waits Current_BPM div 20 timer ticks: the rate at which held tempo keys act.
+// Waits Current_BPM div 20 timer ticks: the rate at which held tempo keys act. Note events
+// are taken each tick meanwhile, as the main loop takes them.
 void key_pause();
 
 } // namespace vemo

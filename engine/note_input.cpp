@@ -12,6 +12,7 @@ namespace vemo {
 
 bool (*note_source)(NoteEvent &e) = nullptr;
 NoteHandler note_focus = nullptr;
+bool note_wait_open = false;
 
 namespace {
 // The voice + 1 each note's last note-on sounded on, 0 for none: what its note-off releases;
@@ -59,9 +60,14 @@ void take_note_events(NoteHandler handler) {
             }
             continue;
         }
+        if (g_sounding[e.note] == 0) continue; // its note-on sounded nothing, or gave way
         if (handler != nullptr) handler(e);
         let_go(e.note);
     }
+}
+
+void take_unclaimed_notes() {
+    if (!note_wait_open) take_note_events(nullptr);
 }
 
 int chord_voice(int first) {

@@ -8,10 +8,11 @@
 //   release it                    release_note_on here
 //
 // The keyboard computes the note from its scan code and calls them. Note events from another
-// source arrive through `note_source` and are taken at the poll points of every loop that
-// reads keys, by take_note_events with the loop's handler: the main loop (edit and jam mode),
-// the playback's key reader and the tick-paced key reader of the dialogs (ReadKey2), where
-// the dialog that has the note focus (the instrument editor) takes them.
+// source arrive through `note_source` and are taken at the poll points of the loops that play
+// notes, by take_note_events with the loop's handler: the main loop (edit and jam mode), the
+// playback's key reader and the tick-paced key reader of the dialogs (ReadKey2), where the
+// dialog that has the note focus (the instrument editor) takes them. These loops wait in a
+// NoteWait; every other wait of the program takes the events at once with no handler.
 #include <cstdint>
 
 namespace vemo {
@@ -45,9 +46,29 @@ using NoteHandler = int (*)(const NoteEvent &e);
 
 // Takes every waiting note event and gives it to `handler` (none: note-ons are dropped). A
 // note-off then releases the voice its note-on sounded on, if that voice still sounds that
-// note, whichever screen has the focus now: a note is never left hanging by a dialog. A
-// note-on of a note that still sounds releases it first. The other kinds go to the handler.
+// note, whichever screen has the focus now: a note is never left hanging by a dialog. The
+// handler sees only the note-offs of held notes (not those whose note-on sounded nothing or
+// whose note gave way to a chord's). A note-on of a note that still sounds releases it first.
+// The other kinds go to the handler.
 void take_note_events(NoteHandler handler);
+
+// A wait after which its loop takes the note events: the main loop's key check and its tempo
+// keys' pause, the play loop's tick, the dialogs' key reader. While one is open the events
+// wait for that loop. Every other wait of the program (a question, a message, a dialog that
+// reads its keys itself) takes them at once as no screen takes them, by take_unclaimed_notes:
+// its note-ons are dropped, so that they never sound after the dialog closes, and its
+// note-offs release their voices now.
+extern bool note_wait_open;
+struct NoteWait {
+    bool previous;
+    NoteWait() : previous(note_wait_open) { note_wait_open = true; }
+    ~NoteWait() { note_wait_open = previous; }
+    NoteWait(const NoteWait &) = delete;
+    NoteWait &operator=(const NoteWait &) = delete;
+};
+// At every wait of the program (the tracker's idle task): take_note_events(nullptr), unless a
+// NoteWait is open.
+void take_unclaimed_notes();
 
 // Notes held together (a chord from a MIDI keyboard) sound together: the voice for a note-on
 // while others sound is the first voice from `first` rightwards, wrapping after the ninth,

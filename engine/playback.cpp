@@ -30,7 +30,10 @@ struct Playing {
 // between the timer ticks). In slow motion the console's check, which idles until the next
 // interrupt, costs nothing noticeable and lets window events and headless scripts move on.
 bool key_waiting() {
-    if (trace) return KeyPressed();
+    if (trace) {
+        NoteWait wait; // do_keys takes them next
+        return KeyPressed();
+    }
     machine_poll();
     return bios_key_waiting();
 }
@@ -146,7 +149,10 @@ bool play_pattern(int p) {
         play_line();
         bool ended = pattern_ended;
         playback_hooks.do_ausschlag();
-        wait_tick();
+        {
+            NoteWait wait; // do_keys takes what arrives meanwhile
+            wait_tick();
+        }
         if (count == 0) playback_hooks.pattern_down();
         playback_hooks.do_bars();
         if (count == 0 && (leave || ended)) break;

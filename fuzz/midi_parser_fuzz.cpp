@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t at = 0; at < bytes.size(); at += piece) {
         size_t n = bytes.size() - at < piece ? bytes.size() - at : piece;
         midi_queue_push(bytes.data() + at, n);
-        midi_input_poll(0, 0);
+        midi_input_poll(0);
         for (MidiEvent e; midi_take_event(e);) queued.push_back(e);
     }
     if (!same(queued, events)) fail("the queue's path gives other events than the parser");

@@ -42,7 +42,9 @@ void call_intvec(int vector);
 // Delivers whatever is due now (if interrupts are on). Cheap when nothing is pending.
 void machine_poll();
 // A task of the program's run at every input poll point (a key query with nothing waiting, a
-// wait), in every loop that waits for a key; nullptr for none. It must not wait for keys itself.
+// wait), in every loop that waits for a key, after the MIDI that arrived became events (a
+// task may take them: the wait then goes on); nullptr for none. It must not wait for keys
+// itself.
 void machine_set_idle_task(void (*task)());
 // "hlt": waits until at least one interrupt has been delivered (a timer tick, a keyboard event,
 // or, headless, the next script step), then returns. Live it sleeps; on the virtual clock it

@@ -5,11 +5,11 @@
 // (platform/midi/) does the rest: RtMidi, the sequencers, the queue from RtMidi's thread, the
 // parser.
 //
-// The events are parsed on the main thread at its poll points; the program takes them in the
-// loops that play notes (the main loop, playback, the instrument editor), each of which takes
-// every waiting event at least once a timer tick. A screen that takes none (a dialog) lets them
-// go: an event still waiting two timer ticks after it arrived is dropped, so notes played into
-// a dialog do not come out after it closes.
+// The events are parsed on the main thread at its input poll points, before the program's idle
+// task (machine_set_idle_task) runs there; they wait until the program takes them. The
+// tracker takes them in the loops that play notes (the main loop, playback, the instrument
+// editor), and its idle task takes them at once at every other wait (a dialog), so that
+// nothing played into a dialog comes out after it closes and no release waits for it.
 #include <cstdint>
 #include <string>
 

@@ -73,7 +73,10 @@ void idle_until(int64_t t) {
 // One turn of the main loop with MIDI bytes waiting, as when the program wakes for them: the
 // wait for a key ends (the bytes become events) and the loop takes the note events.
 void midi_loop_turn() {
-    KeyPressed();
+    {
+        NoteWait wait;
+        KeyPressed();
+    }
     take_note_events(main_screen_note);
 }
 

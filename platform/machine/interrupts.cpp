@@ -39,7 +39,7 @@ void call_with_interrupts_off(int vector) {
 
 // MIDI bytes that arrived become events for the program (true when new ones came).
 bool midi_arrived() {
-    return midi_input_poll(g_ticks, machine_time_ns());
+    return midi_input_poll(machine_time_ns());
 }
 
 void pump_events_if_due() {
@@ -204,13 +204,16 @@ void machine_set_idle_task(void (*task)()) {
 }
 
 void machine_input_idle() {
+    // MIDI that arrived becomes events first, so that the idle task sees them (the tracker's
+    // takes them here unless the waiting loop takes them itself).
+    const bool midi = midi_arrived();
     if (g_idle_task != nullptr && !g_in_idle_task) {
         g_in_idle_task = true;
         g_idle_task();
         g_in_idle_task = false;
     }
-    // MIDI events that no screen takes are dropped after two ticks.
-    if (midi_input_idle(g_ticks, machine_time_ns())) return;
+    // The events left for the loop end the wait, as a key does.
+    if (midi && midi_events_waiting()) return;
     if (keys_taken() && g_input_hook && g_input_hook()) {
         machine_deliver();
         midi_arrived();

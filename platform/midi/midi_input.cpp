@@ -1,5 +1,5 @@
 // The main thread's side of the MIDI input: the bytes of the queue through the parser into
-// events, which wait for the program's loops to take them.
+// events, which wait for the program to take them.
 #include "platform/midi.h"
 
 #include "platform/midi/midi_internal.h"
@@ -12,25 +12,23 @@
 #include <vector>
 
 namespace {
-// Events wait here; beyond this many, new ones are dropped (a loop that takes none for long).
+// Events wait here; beyond this many, new ones are dropped (a program that takes none for
+// long). A note-off is kept up to the larger bound: dropping it would leave its note sounding.
 constexpr size_t kMaxEvents = 256;
-// Timer ticks an event may wait before it is dropped: the loops that play notes take them
-// within one.
-constexpr uint64_t kWaitTicks = 2;
-
-struct Waiting {
-    MidiEvent event;
-    uint64_t tick; // the timer tick it arrived in
-};
+constexpr size_t kMaxWithNoteOffs = 4096;
 
 MidiParser g_parser;
-std::deque<Waiting> g_events;
+std::deque<MidiEvent> g_events;
 std::vector<uint8_t> g_bytes;
 std::deque<std::string> g_notices;
 std::set<std::string> g_said;
+
+bool room_for(const MidiEvent &e) {
+    return g_events.size() < (e.kind == MidiEventKind::note_off ? kMaxWithNoteOffs : kMaxEvents);
+}
 } // namespace
 
-bool midi_input_poll(uint64_t tick, int64_t now_ns) {
+bool midi_input_poll(int64_t now_ns) {
     g_bytes.clear();
     bool lost = false;
     bool got = midi_queue_take(g_bytes, lost);
@@ -39,16 +37,10 @@ bool midi_input_poll(uint64_t tick, int64_t now_ns) {
     if (got) {
         MidiEvent e;
         for (uint8_t b : g_bytes)
-            if (midi_parse_byte(g_parser, b, e) && g_events.size() < kMaxEvents)
-                g_events.push_back({e, tick});
+            if (midi_parse_byte(g_parser, b, e) && room_for(e)) g_events.push_back(e);
     }
     midi_ports_poll(now_ns);
     return g_events.size() > before;
-}
-
-bool midi_input_idle(uint64_t tick, int64_t now_ns) {
-    while (!g_events.empty() && tick - g_events.front().tick >= kWaitTicks) g_events.pop_front();
-    return midi_input_poll(tick, now_ns);
 }
 
 bool midi_events_waiting() {
@@ -57,7 +49,7 @@ bool midi_events_waiting() {
 
 bool midi_take_event(MidiEvent &event) {
     if (g_events.empty()) return false;
-    event = g_events.front().event;
+    event = g_events.front();
     g_events.pop_front();
     return true;
 }

@@ -1,17 +1,14 @@
 #pragma once
 // What the rest of the platform calls of the MIDI input (the program uses platform/midi.h). The
-// MIDI room stands on its own below the machine: the machine's clock comes in as arguments
-// (`tick`, the timer ticks delivered so far; `now_ns`, machine time).
+// MIDI room stands on its own below the machine: the machine's clock comes in as an argument
+// (`now_ns`, machine time).
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 // --- the events (midi_input.cpp) ----------------------------------------------------------
-// At an input poll point: drops the events that waited two timer ticks, then parses the bytes
-// that arrived. True when this brought new events (the wait for input ends for them).
-bool midi_input_idle(uint64_t tick, int64_t now_ns);
 // Parses the bytes that arrived; true when this brought new events. Cheap when nothing came.
-bool midi_input_poll(uint64_t tick, int64_t now_ns);
+bool midi_input_poll(int64_t now_ns);
 // True while events wait for the program to take them.
 bool midi_events_waiting();
 // Says `text` once: on standard error now, and on the program's message row when it asks.

@@ -370,3 +370,50 @@ TEST(MidiKeyboard, NotesPlayedIntoADialogAreDropped) {
     EXPECT_EQ(cell(s, "a", 0), "---00000");
     EXPECT_EQ(cursor_row(s, "a"), 0);
 }
+
+// While F11 is held the main loop waits between its tempo steps: the notes struck and
+// released meanwhile are taken as at any other time.
+TEST(MidiKeyboard, NotesWhileATempoKeyIsHeldAreTakenAndReleased) {
+    for (bool jam : {false, true}) {
+        SCOPED_TRACE(jam ? "jam mode" : "edit mode");
+        Session s = run(std::string(jam ? "key space\n" : "") + "press f11\n" +
+                        steps({"midi 90 3C 64", "midi 80 3C 00"}) + "release f11\nscreen a.txt\n");
+        ASSERT_EQ(s.exit_code, 0) << s.err;
+        EXPECT_EQ(s.voices_on, (Voices{"0", ""}));
+        EXPECT_LT(std::atoi(text(s, "a", 5, 35, 3).c_str()), 125) << "the tempo went down";
+        EXPECT_EQ(cell(s, "a", 0, jam ? 0 : 1), jam ? "---00000" : "C-401000");
+        EXPECT_EQ(cursor_row(s, "a"), jam ? 0 : 1);
+    }
+}
+
+// The dialogs that take no notes: the quit question (which reads its answer itself) and the
+// clear dialog (the dialogs' key reader).
+struct Dialog {
+    const char *open, *close;
+} const kDialogs[] = {{"key ctrl+q", "key n"}, {"key alt+a", "key esc"}};
+
+TEST(MidiKeyboard, AKeyReleasedWhileADialogIsOpenStopsItsNote) {
+    for (const Dialog &d : kDialogs) {
+        SCOPED_TRACE(d.open);
+        Session s = run("key space\n" + steps({"midi 90 3C 64", d.open, "midi 80 3C 00", d.close}));
+        ASSERT_EQ(s.exit_code, 0) << s.err;
+        EXPECT_EQ(s.voices_on, (Voices{"0", "0", "", ""}));
+    }
+}
+
+// A note struck into a dialog is dropped: it does not sound when the dialog closes, and its
+// release afterwards leaves the chord held since before the dialog whole.
+TEST(MidiKeyboard, ANoteStruckIntoADialogNeverSoundsAndItsReleaseChangesNothing) {
+    for (const Dialog &d : kDialogs) {
+        SCOPED_TRACE(d.open);
+        Session s = run(steps({"midi 90 3C 64", d.open, "midi 90 40 64", d.close, "midi 80 40 00",
+                               "midi 90 43 64", "midi 80 43 00", "midi 80 3C 00"}) +
+                        "screen a.txt\n");
+        ASSERT_EQ(s.exit_code, 0) << s.err;
+        EXPECT_EQ(s.voices_on, (Voices{"0", "0", "0", "0", "0", "0 1", "0", ""}));
+        EXPECT_EQ(cell(s, "a", 0, 1), "C-401000");
+        EXPECT_EQ(cell(s, "a", 1, 1), "G-401000") << "the chord went on in the next voice";
+        EXPECT_EQ(cell(s, "a", 2, 1), "---00000");
+        EXPECT_EQ(cursor_row(s, "a"), 1) << "one step, when the chord's last key went up";
+    }
+}

@@ -62,17 +62,16 @@ TEST(HeadlessMidi, EachLineIsOneMessageTakenBeforeTheNextLine) {
                                         "midi 5 0 0 0", "key 62", without_ticks.back()}));
 }
 
-TEST(HeadlessMidi, AScreenThatTakesNoMidiLetsItGoAfterTwoTicks) {
-    // The probe takes no MIDI until the key m: the first note is dropped (the script goes on,
-    // two timer ticks later), the second is taken.
+TEST(HeadlessMidi, AScreenThatTakesNoMidiLetsItGoAtOnce) {
+    // The probe takes no MIDI until the key m (its waits drop what arrives): the first note is
+    // dropped and the script goes on in the same tick; the second is taken.
     ProbeMidiRun r = run_probe("midi 90 3C 64\nkey m\nmidi 90 3E 64\n", "midi-deaf");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 3u) << r.err;
     EXPECT_EQ(r.lines[0], "key 6D");
     EXPECT_EQ(r.lines[1].substr(0, r.lines[1].find(" tick=")), "midi 0 0 62 100");
     int ticks = std::stoi(r.lines[2].substr(r.lines[2].find("ticks=") + 6));
-    EXPECT_GE(ticks, 2) << "the dropped note waited two ticks";
-    EXPECT_LE(ticks, 4) << "and no longer";
+    EXPECT_LE(ticks, 1) << "the dropped note held up nothing";
 }
 
 TEST(HeadlessMidi, BadMidiLinesAreRefusedBeforeTheProgramRuns) {

@@ -89,13 +89,13 @@ TEST_F(MidiInput, TheWakeDescriptorIsReadableWhileBytesWait) {
     EXPECT_FALSE(readable(fd));
     push({0x90, 0x3C, 0x64});
     EXPECT_TRUE(readable(fd));
-    EXPECT_TRUE(midi_input_poll(0, 0));
+    EXPECT_TRUE(midi_input_poll(0));
     EXPECT_FALSE(readable(fd));
 }
 
 TEST_F(MidiInput, AfterALossTheRunningStatusIsForgotten) {
     push({0x90, 0x3C, 0x64});
-    midi_input_poll(0, 0);
+    midi_input_poll(0);
     ASSERT_EQ(take_all().size(), 1u);
     // Clock bytes (which change nothing) fill the queue; the controller message that would
     // have ended the note-on's running status is dropped, and the data after it must not
@@ -103,36 +103,41 @@ TEST_F(MidiInput, AfterALossTheRunningStatusIsForgotten) {
     push(std::vector<uint8_t>(kMidiQueueBytes - 2, 0xF8));
     push({0xB0, 0x07, 0x10});
     push({0x3E, 0x64});
-    midi_input_poll(0, 0);
+    midi_input_poll(0);
     EXPECT_TRUE(take_all().empty());
     push({0x3E, 0x64}); // still no status of its own
     push({0x90, 0x3E, 0x64});
-    midi_input_poll(0, 0);
+    midi_input_poll(0);
     EXPECT_EQ(take_all().size(), 1u);
 }
 
-TEST_F(MidiInput, EventsWaitForTheLoopsThatTakeThemButNotLonger) {
-    push({0x90, 0x3C, 0x64, 0x3C, 0x00}); // arrives in tick 10
-    EXPECT_TRUE(midi_input_idle(10, 0));
-    EXPECT_TRUE(midi_events_waiting());
-    EXPECT_FALSE(midi_input_idle(11, 0)) << "nothing new arrived";
-    EXPECT_TRUE(midi_events_waiting()) << "a loop takes them within a tick";
+TEST_F(MidiInput, EventsWaitUntilTheProgramTakesThem) {
+    push({0x90, 0x3C, 0x64, 0x3C, 0x00});
+    EXPECT_TRUE(midi_input_poll(0)) << "new events end the wait, as a key does";
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(midi_input_poll(i * 20000000)) << "nothing new";
+    EXPECT_TRUE(midi_events_waiting()) << "however long the program waits";
     std::vector<MidiEvent> got = take_all();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].kind, MidiEventKind::note_on);
     EXPECT_EQ(got[0].key, 0x3C);
     EXPECT_EQ(got[0].velocity, 0x64);
     EXPECT_EQ(got[1].kind, MidiEventKind::note_off);
-
-    // A screen that takes no MIDI (a dialog): two ticks later the notes are gone, so they do
-    // not come out when it closes.
-    push({0x90, 0x40, 0x64});
-    EXPECT_TRUE(midi_input_idle(20, 0));
-    EXPECT_FALSE(midi_input_idle(21, 0));
-    EXPECT_TRUE(midi_events_waiting());
-    midi_input_idle(22, 0);
     EXPECT_FALSE(midi_events_waiting());
-    EXPECT_TRUE(take_all().empty());
+}
+
+TEST_F(MidiInput, AFloodDropsNewNotesButKeepsTheirReleases) {
+    // A program that takes nothing for long: beyond 256 waiting events new note-ons go, but a
+    // note-off is kept, or its note would sound on.
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 300; ++i) bytes.insert(bytes.end(), {0x90, uint8_t(i % 100), 0x64});
+    bytes.insert(bytes.end(), {0x80, 0x3C, 0x00, 0x90, 0x3D, 0x64});
+    push(bytes);
+    midi_input_poll(0);
+    std::vector<MidiEvent> got = take_all();
+    ASSERT_EQ(got.size(), 257u);
+    EXPECT_EQ(got[255].kind, MidiEventKind::note_on);
+    EXPECT_EQ(got[256].kind, MidiEventKind::note_off);
+    EXPECT_EQ(got[256].key, 0x3C);
 }
 
 TEST_F(MidiInput, ANoticeIsSaidOnce) {

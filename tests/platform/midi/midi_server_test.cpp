@@ -60,7 +60,7 @@ class MidiServer : public testing::Test {
     static std::vector<MidiEvent> events(size_t count) {
         std::vector<MidiEvent> got;
         wait_for([&] {
-            midi_input_poll(0, 0);
+            midi_input_poll(0);
             for (MidiEvent e; midi_take_event(e);) got.push_back(e);
             return got.size() >= count;
         });
@@ -68,7 +68,7 @@ class MidiServer : public testing::Test {
     }
     static bool notice_said(const std::string &text) {
         return wait_for([&] {
-            midi_input_poll(0, 0);
+            midi_input_poll(0);
             for (std::string t; midi_take_notice(t);)
                 if (t == text) return true;
             return false;
@@ -159,7 +159,7 @@ TEST_F(MidiServer, AKeyboardThatGoesAwayIsSaidOnceAndTakenBackWhenItReturns) {
     MidiSender again;
     ASSERT_TRUE(again.start("jack", "keys", g_dir));
     EXPECT_TRUE(wait_for([] {
-        midi_input_poll(0, 0);
+        midi_input_poll(0);
         return connected() == "keys:out;";
     }));
     ASSERT_TRUE(again.send("90 3C 64"));

@@ -208,10 +208,15 @@ int main(int argc, char **argv) {
     old09 = get_intvec(0x09);
     set_exitproc(probe_exit);
     set_intvec(0x09, probe_int09);
-    // MIDI events are taken as keys are, unless `midi-deaf` (a screen that takes none) is given;
-    // then only after the key m.
+    // MIDI events are taken as keys are, unless `midi-deaf` (a screen that takes none) is given:
+    // then the idle task drops them at once, until the key m.
     bool hear_midi = true;
     for (const std::string &a : args) hear_midi = hear_midi && a != "midi-deaf";
+    if (!hear_midi)
+        machine_set_idle_task([] {
+            for (MidiEvent e; midi_take_event(e);) {
+            }
+        });
     for (;;) {
         MidiEvent e;
         while (hear_midi && midi_take_event(e))
@@ -219,7 +224,10 @@ int main(int argc, char **argv) {
                         e.velocity, static_cast<unsigned long long>(machine_tick_count()));
         if (!KeyPressed()) continue;
         char c = ReadKey();
-        if (c == 'm') hear_midi = true;
+        if (c == 'm') {
+            hear_midi = true;
+            machine_set_idle_task(nullptr);
+        }
         if (c == 0) {
             char s = ReadKey();
             std::printf("key 00 %02X\n", static_cast<uint8_t>(s));
