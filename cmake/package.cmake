@@ -34,7 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the programs link (SDL2, libsndfile, zlib, RtMidi and the ALSA and JACK
+# The libraries the programs link (SDL2, libsndfile, libsoxr, zlib, RtMidi and the ALSA and JACK
 # libraries under it) are found by dpkg-shlibdeps. Packages needed at run time that no program links are named here:
 # console-data holds the PC font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

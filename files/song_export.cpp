@@ -62,7 +62,7 @@ ExportResult export_sound(const std::string &name, bool flac, SongRenderOutput &
     int rate = platform_options().audio_rate;
     std::string error;
     stamped_chip_reset(x.chip);
-    if (resampler_init(x.sound.resampler, rate))
+    if (offline_resampler_init(x.sound.resampler, rate))
         x.sound.file = sound_file_create_fd(target.fd, rate, flac, error);
     if (x.sound.file == nullptr) {
         replace_abandon(target);

@@ -19,5 +19,6 @@ inline constexpr NumberSetting kHeapSetting = {"--heap", 0, 9999999, 0};
 // The audio device's rate in Hz: what the resampler and SDL take.
 inline constexpr NumberSetting kAudioRateSetting = {"--audio-rate", 8000, 192000, 48000};
 // The audio device's buffer in frames: what SDL's devices take. The tracker's default is the
-// buffer at which a note key sounds within 20 ms (tools/latency_probe prints the figures).
-inline constexpr NumberSetting kAudioFramesSetting = {"--audio-frames", 64, 8192, 256};
+// buffer at which a note key sounds within 8 ms through PulseAudio (the README's figures,
+// measured with scripts/key_to_sound.py; tools/latency_probe prints them).
+inline constexpr NumberSetting kAudioFramesSetting = {"--audio-frames", 64, 8192, 64};

@@ -206,7 +206,7 @@ bool output_trace_end() {
 namespace {
 // Produces up to n samples, running ticks as they fall due; with `one_tick` it stops before a
 // second tick would run. Returns the samples produced.
-size_t render(int16_t *out, size_t n, bool one_tick, int16_t *voices) {
+size_t render(int16_t *out, size_t n, bool one_tick, int16_t *voices, size_t stride) {
     std::lock_guard<std::recursive_mutex> hold(m.lock);
     size_t done = 0;
     bool ticked = false;
@@ -232,7 +232,9 @@ size_t render(int16_t *out, size_t n, bool one_tick, int16_t *voices) {
             until = m.pending.front().sample;
         size_t chunk = static_cast<size_t>(until - m.samples);
         if (chunk > n - done) chunk = n - done;
-        if (voices != nullptr)
+        if (voices != nullptr && stride != 0)
+            opl2_generate_voice_lanes(m.chip, out + done, voices + done, stride, chunk);
+        else if (voices != nullptr)
             opl2_generate_voices(m.chip, out + done, voices + 9 * done, chunk);
         else
             opl2_generate(m.chip, out + done, chunk);
@@ -243,12 +245,12 @@ size_t render(int16_t *out, size_t n, bool one_tick, int16_t *voices) {
 }
 } // namespace
 
-void output_render(int16_t *out, size_t n, int16_t *voices) {
-    render(out, n, false, voices);
+void output_render(int16_t *out, size_t n, int16_t *voices, size_t stride) {
+    render(out, n, false, voices, stride);
 }
 
-size_t output_render_tick(int16_t *out, size_t max, int16_t *voices) {
-    return render(out, max, true, voices);
+size_t output_render_tick(int16_t *out, size_t max, int16_t *voices, size_t stride) {
+    return render(out, max, true, voices, stride);
 }
 
 void output_observe_writes(OutputWriteObserver observer) {

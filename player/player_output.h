@@ -32,13 +32,13 @@ bool output_trace_end();
 
 // Produces the next n chip samples, running the timer ticks that fall due among them. With
 // `voices`, also each voice's own output before the mix: voices[9 * k + c] for sample k and
-// voice c (opl2_generate_voices).
-void output_render(int16_t *out, size_t n, int16_t *voices = nullptr);
+// voice c (opl2_generate_voices), or with a `stride`, voices[c * stride + k].
+void output_render(int16_t *out, size_t n, int16_t *voices = nullptr, size_t stride = 0);
 
 // Renders through the next tick: the samples up to it (if it is not due yet), the tick, and
 // the samples after it up to the next one, at most `max` (kMaxTickSamples is always enough).
 // Returns the samples produced. `voices` as for output_render.
-size_t output_render_tick(int16_t *out, size_t max, int16_t *voices = nullptr);
+size_t output_render_tick(int16_t *out, size_t max, int16_t *voices = nullptr, size_t stride = 0);
 constexpr size_t kMaxTickSamples = 2 * 2731; // two periods at the slowest rate, 18.2 per second
 
 // Every write that reaches the chip, with its bus time and the first sample it affects; for

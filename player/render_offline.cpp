@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 #include "platform/files/file_replace.h"
 #include "platform/opl2/opl2.h"
-#include "platform/sound/resampler.h"
+#include "platform/sound/offline_resampler.h"
 #include "platform/sound/sound_file.h"
 #include "player/exit_codes.h"
 #include "player/player_output.h"
@@ -27,7 +28,7 @@
 namespace vemoplay {
 
 namespace {
-constexpr size_t kChunk = 8192;
+constexpr size_t kChunk = kHandOver; // the stems take at most this at once
 static_assert(kChunk >= kMaxTickSamples);
 
 void show_progress(double fraction, bool last) {
@@ -112,11 +113,11 @@ void remove_leftovers(const RenderOptions &o) {
 } // namespace
 
 int render_offline(const SongImage &song, const RenderOptions &o) {
-    Resampler resampler;
+    OfflineResampler resampler;
     SoundWriter *writer = nullptr;
     Outputs out;
     remove_leftovers(o);
-    if (!o.wav.empty() && !resampler_init(resampler, o.rate)) {
+    if (!o.wav.empty() && !offline_resampler_init(resampler, o.rate)) {
         std::fprintf(stderr, "vemoplay: no sound file at %d Hz (8000..192000)\n", o.rate);
         return kExitUsage;
     }
@@ -143,7 +144,12 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         error = "cannot write " + o.trace + ": " + replace_error_text(out.trace.error);
         made = false;
     }
+    const int64_t fade = fade_samples(o.fade, o.rate);
+    if (fade > 0 && (!o.vgm.empty() || !o.trace.empty()))
+        std::fprintf(stderr, "vemoplay: --fade is ignored for --vgm and --trace: they hold chip "
+                             "writes, no sound to fade\n");
     const bool with_stems = !o.stems.empty();
+    out.stems.fade = fade;
     if (made && with_stems)
         made = stems_begin(out.stems, o.stems, o.file, o.rate, o.stems_flac, error);
     if (made && !o.vgm.empty()) made = vgm_export_begin(o.vgm, o.file, error);
@@ -154,12 +160,7 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     }
     Stems &stems = out.stems;
 
-    const int64_t fade = fade_samples(o.fade, o.rate);
-    if (fade > 0 && (!o.vgm.empty() || !o.trace.empty()))
-        std::fprintf(stderr, "vemoplay: --fade is ignored for --vgm and --trace: they hold chip "
-                             "writes, no sound to fade\n");
-    for (ResampledFile &f : stems.sound) f.fade = fade;
-    if (out.sound != nullptr) writer = sound_writer_start(out.sound, resampler, fade);
+    if (out.sound != nullptr) writer = sound_writer_start(out.sound, std::move(resampler), fade);
     out.sound = nullptr; // the writer's now
 
     player_dispatch(Init_Player);
@@ -179,8 +180,6 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
     bool ok = true;
     auto started = std::chrono::steady_clock::now();
     std::vector<int16_t> buffer(kChunk);
-    std::vector<int16_t> voices(with_stems ? 9 * kChunk : 0);
-    int16_t *tap = with_stems ? voices.data() : nullptr;
     int64_t done = 0;
     bool interrupted = false;
     bool at_jump_back = false; // the render ends right where the song goes back in its order
@@ -200,12 +199,13 @@ int render_offline(const SongImage &song, const RenderOptions &o) {
         // With a loop count the render goes tick by tick, so the sound ends right after the
         // tick that went round the order list.
         size_t n = static_cast<size_t>(std::min<int64_t>(kChunk, total - done));
+        int16_t *tap = with_stems ? stems_voices(stems, n) : nullptr;
         if (loops > 0)
-            n = output_render_tick(buffer.data(), n, tap);
+            n = output_render_tick(buffer.data(), n, tap, kStemsStride);
         else
-            output_render(buffer.data(), n, tap);
+            output_render(buffer.data(), n, tap, kStemsStride);
         done += static_cast<int64_t>(n);
-        if (with_stems) stems_add(stems, buffer.data(), tap, n);
+        if (with_stems) stems_add(stems, buffer.data(), n);
         if (writer != nullptr) sound_writer_add(writer, buffer.data(), n);
         if (bar) show_progress(progress(shown, done / opl2_sample_rate, max_seconds), false);
     }

@@ -4,26 +4,38 @@
 // that never sounds in the render gets no file.
 //
 // Each stem is the voice's own output within the full render, taken before the mix
-// (opl2_generate_voices), so every write lands where it lands in the full render. The chip's
-// output stage (saturation, and truncation to ten significant bits) acts on the mix, not on
-// each voice, and is not linear; so its correction of each sample (the output minus the sum of
-// the voices) is shared out among the voices in proportion to their magnitudes. The stems of
-// a chip sample then add up to the chip's output exactly, and after resampling they differ from
-// the full render only by the rounding of each stem to 16 bits.
+// (opl2_generate_voices), so every write lands where it lands in the full render, with the
+// output stage's correction shared out (player/stem_split.h): the stems of a chip sample add up
+// to the chip's output exactly, and after resampling they differ from the full render only by
+// the rounding of each stem to 16 bits.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files/file_replace.h"
-#include "platform/sound/resampled_file.h"
+#include "player/sound_writer.h"
 
 namespace vemoplay {
 
+// The work is shared out among threads: the render hands the chip's output over in blocks to a
+// thread that splits it into the voices (stems_split), which hands the voices on to the writers
+// (player/sound_writer.h), one for each core the render may use besides its own (voice c on
+// writer c % writers), which resample and write them. So the nine take about the time of one
+// where there are cores for them; the files are the same as when everything is done one after
+// the other on the render's thread (threads = false).
+struct StemSplitter;
+
 struct Stems {
+    bool threads = true;  // set before stems_begin
+    int64_t fade = 0;     // set before stems_begin: each stem fades out over its last samples
     std::string names[9]; // the stems' file names
     FileReplacement file[9];
-    ResampledFile sound[9];
-    bool sounded[9] = {}; // the voice's output was not silent somewhere
+    SoundWriter *writer[9] = {};
+    int writers = 0;
+    StemSplitter *splitter = nullptr;
+    std::vector<int16_t> mixed, voices; // the render's output not yet passed on
+    bool sounded[9] = {};               // the voice's output was not silent somewhere
     bool ok = true;
 };
 
@@ -35,9 +47,16 @@ std::string stem_file_name(const std::string &dir, const std::string &song_file,
 // False with `error` naming the file when that cannot be done (nothing is left behind).
 bool stems_begin(Stems &s, const std::string &dir, const std::string &song_file, int rate,
                  bool flac, std::string &error);
-// The next n chip samples: the full render's output `mixed` and the voices' own outputs
-// (voices[9 * k + c]).
-void stems_add(Stems &s, const int16_t *mixed, const int16_t *voices, size_t n);
+// The voices' outputs are gathered in lanes of this many samples: voices[c * kStemsStride + k].
+constexpr size_t kStemsStride = 16384;
+// The render's output goes on in blocks of this many chip samples or more: a render comes a tick
+// (about a thousand samples) at a time, and each hand-over costs a wake-up.
+constexpr size_t kHandOver = 8192;
+// Where the voices' own outputs of the next `n` chip samples go (n <= kHandOver): voice c's
+// sample k at [c * kStemsStride + k]. The render writes them there, then calls stems_add.
+int16_t *stems_voices(Stems &s, size_t n);
+// The next n chip samples: the full render's output `mixed`, the voices as put by stems_voices.
+void stems_add(Stems &s, const int16_t *mixed, size_t n);
 // Ends every stem at `length` sound file samples (the full render's length) and drops the
 // files of the voices that never sounded (an older file of such a name is left alone); the
 // others wait in `file` to be put in place (replace_commit). False with `error` naming the
@@ -45,9 +64,5 @@ void stems_add(Stems &s, const int16_t *mixed, const int16_t *voices, size_t n);
 bool stems_finish(Stems &s, int64_t length, std::string &error);
 // Gives up: no stem is left.
 void stems_abandon(Stems &s);
-
-// One chip sample's nine voice outputs with the output stage's correction shared out: the
-// returned stems add up to `mixed`, the chip's output for that sample.
-void split_output_stage(const int16_t *voices, int16_t mixed, int16_t *stems);
 
 } // namespace vemoplay

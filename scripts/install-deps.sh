@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev zlib1g-dev libsndfile1-de
           libgtest-dev libgmock-dev libbenchmark-dev console-data xvfb xauth
           clang clang-format libclang-rt-14-dev pulseaudio pulseaudio-utils xdotool
           file desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin
-          mandoc dpkg-dev lintian librtmidi-dev jackd2 x11-utils libx11-dev openbox wmctrl)
+          mandoc dpkg-dev lintian librtmidi-dev jackd2 x11-utils libx11-dev openbox wmctrl
+          libsoxr-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

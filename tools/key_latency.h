@@ -17,15 +17,16 @@
 #include <cstdint>
 
 #include "platform/settings.h"
+#include "platform/sound/sound_out.h"
 
 struct KeyLatencySetup {
     int rate = static_cast<int>(kAudioRateSetting.fallback);
     int frames = static_cast<int>(kAudioFramesSetting.fallback);
-    int extra_buffers = 1;    // buffers the device holds besides the one being filled
-    int chain_latency_ms = 5; // the live chain's latency (what the tracker opens it with)
-    bool edit = true;         // edit mode (the pattern's note entry), else jam mode
-    bool midi = false;        // the note comes from a MIDI keyboard (note-on 36, C-2, as Z)
-    int phases = 64;          // key presses, spread evenly over one callback period
+    int extra_buffers = 1; // buffers the device holds besides the one being filled
+    int chain_latency_ms = sound_default_latency_ms; // the live chain's latency (the tracker's)
+    bool edit = true;  // edit mode (the pattern's note entry), else jam mode
+    bool midi = false; // the note comes from a MIDI keyboard (note-on 36, C-2, as Z)
+    int phases = 64;   // key presses, spread evenly over one callback period
 };
 
 struct KeyLatencyFigures {

@@ -1,5 +1,8 @@
-// oplrender SCRIPT OUT.s16   renders a chip register script at the native rate as raw signed
-//                            16-bit little-endian mono samples
+// oplrender SCRIPT OUT.s16 [--rate HZ]
+//                            renders a chip register script as raw signed 16-bit little-endian
+//                            mono samples: at the chip's own rate (3579545 / 72 Hz), bit-exact,
+//                            or resampled to HZ by the offline renders' resampler (as vemoplay's
+//                            sound files are), to measure the filter on exact chip output
 // oplrender --bench SCRIPT [SECONDS]
 //                            renders the script repeatedly for about SECONDS of wall time
 //                            (default 3) and prints the throughput
@@ -7,6 +10,7 @@
 #include "platform/files/regular_file.h"
 #include "platform/opl2/opl2.h"
 #include "platform/opl2/opl2_script.h"
+#include "platform/sound/offline_resampler.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,7 +21,7 @@
 #include <unistd.h>
 
 static int usage() {
-    std::fprintf(stderr, "usage: oplrender SCRIPT OUT.s16\n"
+    std::fprintf(stderr, "usage: oplrender SCRIPT OUT.s16 [--rate HZ]\n"
                          "       oplrender --bench SCRIPT [SECONDS]\n");
     return 2;
 }
@@ -37,7 +41,13 @@ static bool write_le16(std::FILE *f, const int16_t *s, size_t n) {
     return true;
 }
 
-static int render(const Opl2Script &script, const char *out_path) {
+// rate 0: the chip's own rate.
+static int render(const Opl2Script &script, const char *out_path, int rate) {
+    OfflineResampler resampler;
+    if (rate != 0 && !offline_resampler_init(resampler, rate)) {
+        std::fprintf(stderr, "oplrender: no output at %d Hz (8000..192000)\n", rate);
+        return 2;
+    }
     // Written the safe way: a failed render leaves an older file whole.
     FileReplacement out;
     int fd = replace_begin(out, out_path, replace_exact_name | replace_wait_for_reader)
@@ -53,8 +63,15 @@ static int render(const Opl2Script &script, const char *out_path) {
     }
     static Opl2Chip chip;
     opl2_reset(chip);
-    std::vector<int16_t> buf(65536);
+    std::vector<int16_t> buf(65536), resampled;
     bool ok = true;
+    int64_t total = 0;
+    auto emit = [&](const int16_t *s, size_t n) {
+        if (rate == 0) return write_le16(f, s, n);
+        resampled.clear();
+        offline_resampler_push(resampler, s, n, resampled);
+        return write_le16(f, resampled.data(), resampled.size());
+    };
     for (const Opl2ScriptCommand &c : script.commands) {
         if (c.write) {
             opl2_write(chip, c.reg, c.val);
@@ -63,9 +80,15 @@ static int render(const Opl2Script &script, const char *out_path) {
         for (uint32_t left = c.samples; left > 0 && ok;) {
             uint32_t k = left < buf.size() ? left : uint32_t(buf.size());
             opl2_generate(chip, buf.data(), k);
-            ok = write_le16(f, buf.data(), k);
+            ok = emit(buf.data(), k);
+            total += k;
             left -= k;
         }
+    }
+    if (rate != 0 && ok) { // as long as the chip's samples: the filter's tail takes silence
+        resampled.clear();
+        offline_resampler_end_at(resampler, offline_resampled_length(total, rate), resampled);
+        ok = write_le16(f, resampled.data(), resampled.size());
     }
     if (std::fclose(f) != 0) ok = false;
     ok = ok ? replace_commit(out) : (replace_abandon(out), false);
@@ -112,6 +135,14 @@ static int bench(const Opl2Script &script, const char *name, double seconds) {
 
 int main(int argc, char **argv) {
     bool bench_mode = argc >= 2 && std::string(argv[1]) == "--bench";
+    int rate = 0;
+    if (!bench_mode && argc == 5 && std::string(argv[3]) == "--rate") {
+        char *end;
+        long v = std::strtol(argv[4], &end, 10);
+        if (*end || v < 8000 || v > 192000) return usage();
+        rate = int(v);
+        argc = 3;
+    }
     if (bench_mode ? (argc < 3 || argc > 4) : argc != 3) return usage();
     const char *script_path = argv[bench_mode ? 2 : 1];
     Opl2Script script;
@@ -126,7 +157,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "oplrender: %s: %s\n", script_path, error.c_str());
         return 1;
     }
-    if (!bench_mode) return render(script, argv[2]);
+    if (!bench_mode) return render(script, argv[2], rate);
     double seconds = 3;
     if (argc == 4) {
         char *end;

@@ -74,6 +74,9 @@ void opl2_generate(Opl2Chip &chip, int16_t *out, size_t n);
 // high-hat and snare, 8 the tom-tom and top cymbal). The chip runs exactly as in opl2_generate;
 // opl2_mix_voices of a sample's nine values gives that sample.
 void opl2_generate_voices(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t n);
+// The same with each voice in a lane of its own: voices[c * stride + k] (stride >= n).
+void opl2_generate_voice_lanes(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t stride,
+                               size_t n);
 // The chip's output stage for one sample's nine voice outputs: their sum through the DAC stage
 // (saturation, or truncation to ten significant bits).
 int16_t opl2_mix_voices(const int16_t *voices);

@@ -168,7 +168,10 @@ bool any_channel_active(const Opl2Chip &chip) {
 
 // `len` steps while no channel is active: nothing is heard, so only the counters, envelopes,
 // phases and memories move on.
-void silent_block(Opl2Chip &chip, int16_t *out, int16_t *voices, int len, const Opl2Tables &t) {
+// `voices` (when not null): voices[9 * j + c] for step j of channel c, or with a `stride`,
+// voices[c * stride + j].
+void silent_block(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t stride, int len,
+                  const Opl2Tables &t) {
     noise_run(chip, len, nullptr, t);
     am_run(chip, len, nullptr);
     uint32_t c0 = chip.env_counter + 1;
@@ -182,11 +185,14 @@ void silent_block(Opl2Chip &chip, int16_t *out, int16_t *voices, int len, const 
     chip.step_count = uint8_t(chip.step_count + len);
     chip.pm_counter = uint16_t(chip.pm_counter + unsigned(len));
     std::memset(out, 0, size_t(len) * sizeof *out);
-    if (voices) std::memset(voices, 0, size_t(len) * 9 * sizeof *voices);
+    if (voices && stride == 0) std::memset(voices, 0, size_t(len) * 9 * sizeof *voices);
+    if (voices && stride != 0)
+        for (int c = 0; c < 9; c++)
+            std::memset(voices + c * stride, 0, size_t(len) * sizeof *voices);
 }
 
 // Produces `len` steps (at most block_max) with no key evaluation after the first one.
-void block(Opl2Chip &chip, int16_t *out, int16_t *voices, int len, Scratch &s,
+void block(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t stride, int len, Scratch &s,
            const Opl2Tables &t) {
     bool rhythm = chip.reg[0xBD] & 0x20;
     uint32_t c0 = chip.env_counter + 1;
@@ -236,12 +242,15 @@ void block(Opl2Chip &chip, int16_t *out, int16_t *voices, int len, Scratch &s,
 
     opl2_mix_block(chip, plan, len, s, t, voices != nullptr);
     lanes::dac_block(s.mix, out, len);
-    if (voices)
+    if (voices && stride == 0)
         for (int j = 0; j < len; j++)
             for (int c = 0; c < 9; c++) voices[9 * j + c] = s.voice[c][j];
+    if (voices && stride != 0)
+        for (int c = 0; c < 9; c++)
+            std::memcpy(voices + c * stride, s.voice[c], size_t(len) * sizeof *voices);
 }
 
-void generate(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t n) {
+void generate(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t stride, size_t n) {
     const Opl2Tables &t = opl2_tables();
     static thread_local Scratch s;
     while (n > 0) {
@@ -261,9 +270,9 @@ void generate(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t n) {
         if (csm) len = std::min(len, int(chip.t1_count));
         chip.idle_steps = uint16_t(eval ? len - 1 : chip.idle_steps + len);
         if (silent)
-            silent_block(chip, out, voices, len, t);
+            silent_block(chip, out, voices, stride, len, t);
         else
-            block(chip, out, voices, len, s, t);
+            block(chip, out, voices, stride, len, s, t);
         if (chip.t1_running) {
             int period = opl2_timer1_period(chip.reg[0x02]);
             int left = chip.t1_count - len;
@@ -278,7 +287,7 @@ void generate(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t n) {
             }
         }
         out += len;
-        if (voices) voices += 9 * size_t(len);
+        if (voices) voices += stride == 0 ? 9 * size_t(len) : size_t(len);
         n -= size_t(len);
     }
 }
@@ -286,11 +295,16 @@ void generate(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t n) {
 } // namespace
 
 void opl2_generate(Opl2Chip &chip, int16_t *out, size_t n) {
-    generate(chip, out, nullptr, n);
+    generate(chip, out, nullptr, 0, n);
 }
 
 void opl2_generate_voices(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t n) {
-    generate(chip, out, voices, n);
+    generate(chip, out, voices, 0, n);
+}
+
+void opl2_generate_voice_lanes(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t stride,
+                               size_t n) {
+    generate(chip, out, voices, stride, n);
 }
 
 int16_t opl2_mix_voices(const int16_t *voices) {

@@ -2,10 +2,18 @@
 
 #include <SDL2/SDL.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,12 +34,47 @@ struct AudioDevice {
     uint64_t last_report = 0;   // SDL performance counter at the last message (main thread)
     uint64_t last_callback = 0; // SDL performance counter at the previous callback
     double held = 0;            // frames the device still holds, as far as the callbacks show
+    double capacity = 0;        // what it can hold at most (device_capacity)
     int callbacks = 0;
-    bool parked = false;  // the device lock is held to keep the callbacks back (main thread)
-    bool restart = false; // the next callback starts the account afresh (set while parked)
+    bool raised = false;    // the audio thread's priority was seen to (at the first callback)
+    char priority[32] = {}; // what it got (audio_device_thread_priority)
+    bool parked = false;    // the device lock is held to keep the callbacks back (main thread)
+    bool restart = false;   // the next callback starts the account afresh (set while parked)
 };
 
 AudioDevice dev;
+
+// The audio thread runs ahead of everything else the machine does where the system allows it:
+// real-time scheduling (SDL asks for it, through RealtimeKit where that is how it is granted;
+// otherwise the thread asks itself), else the lowest nice value it may have. Nothing is said
+// when none is granted: the sound then holds as well as the machine's load lets it.
+void raise_priority() {
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    pthread_getschedparam(pthread_self(), &policy, &param);
+    if (policy == SCHED_OTHER) {
+        param.sched_priority =
+            std::clamp(10, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0)
+            policy = SCHED_FIFO;
+        else if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0)
+            policy = SCHED_RR;
+    }
+    if (policy == SCHED_FIFO || policy == SCHED_RR) {
+        std::snprintf(dev.priority, sizeof dev.priority, "%s %d",
+                      policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR", param.sched_priority);
+        return;
+    }
+    // The nice value of this thread alone (Linux keeps one for each thread).
+    id_t self = id_t(gettid());
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0 && nice > -10 && setpriority(PRIO_PROCESS, self, -10) == 0) nice = -10;
+    if (errno != 0 || nice >= 0)
+        std::snprintf(dev.priority, sizeof dev.priority, "normal");
+    else
+        std::snprintf(dev.priority, sizeof dev.priority, "nice %d", nice);
+}
 
 void count_device_gap(int frames) {
     uint64_t now = SDL_GetPerformanceCounter();
@@ -40,13 +83,18 @@ void count_device_gap(int frames) {
         elapsed = double(now - dev.last_callback) / double(SDL_GetPerformanceFrequency());
     // The first few callbacks are the device starting: an audio server may call once, then not
     // again for a second.
-    if (device_gap_step(dev.held, elapsed, frames, dev.rate) && dev.callbacks > 4) dev.underruns++;
+    if (device_gap_step(dev.held, elapsed, frames, dev.rate, dev.capacity) && dev.callbacks > 4)
+        dev.underruns++;
     dev.last_callback = now;
     dev.callbacks++;
 }
 
 void SDLCALL callback(void *, Uint8 *stream, int len) {
     int frames = len / int(sizeof(int16_t)) / dev.channels;
+    if (!dev.raised) {
+        dev.raised = true;
+        raise_priority();
+    }
     if (dev.restart) {
         dev.restart = false;
         dev.callbacks = 0;
@@ -57,7 +105,7 @@ void SDLCALL callback(void *, Uint8 *stream, int len) {
     if (dev.channels == 1) {
         dev.pull(dev.ctx, out, frames);
     } else {
-        if (dev.mono.size() < size_t(frames)) dev.mono.resize(size_t(frames));
+        if (dev.mono.size() < size_t(frames)) dev.mono.resize(size_t(frames)); // (not expected)
         dev.pull(dev.ctx, dev.mono.data(), frames);
         for (int i = 0; i < frames; i++) out[2 * i] = out[2 * i + 1] = dev.mono[size_t(i)];
     }
@@ -74,12 +122,23 @@ bool no_device(const char *why) {
 
 } // namespace
 
-bool device_gap_step(double &held, double elapsed_s, int frames, int rate) {
+bool device_gap_step(double &held, double elapsed_s, int frames, int rate, double capacity) {
+    if (capacity > 0) {
+        // Full after every callback: dry when the callback came later than the device lasts.
+        held = capacity;
+        return elapsed_s * rate > capacity + 0.0005 * rate;
+    }
     held -= elapsed_s * rate;
     bool gap = held < -(frames + 0.005 * rate);
     held = std::max(0.0, held) + frames;
     held = std::min(held, std::max(8.0 * frames, 0.1 * rate));
     return gap;
+}
+
+double device_capacity(const char *driver, int frames, int rate, int pulse_ms) {
+    if (driver && std::strcmp(driver, "pulseaudio") == 0 && pulse_ms > 0)
+        return std::max(double(frames), pulse_ms * 0.001 * rate);
+    return 0;
 }
 
 bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx) {
@@ -92,10 +151,18 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
                           std::to_string(spec.frames) + " frames")
                              .c_str());
     // An audio server (PulseAudio) keeps about one buffer of sound by default: the sound breaks
-    // whenever the audio thread is a little late. Two buffers ride out a late callback and add
-    // only a buffer of delay. (A setting of the user's own is left as it is.)
-    std::string server_ms = std::to_string((2 * spec.frames * 1000 + spec.rate - 1) / spec.rate);
-    setenv("PULSE_LATENCY_MSEC", server_ms.c_str(), 0);
+    // whenever the audio thread is a little late. It is asked to hold spec.server_ms instead (by
+    // default audio_server_ms). A setting of the user's own is left as it is.
+    static const char *users = std::getenv("PULSE_LATENCY_MSEC"); // before the first open
+    int server_ms = spec.server_ms > 0 ? spec.server_ms : audio_server_ms(spec.frames, spec.rate);
+    if (users) {
+        server_ms = std::atoi(users);
+    } else {
+        setenv("PULSE_LATENCY_MSEC", std::to_string(server_ms).c_str(), 1);
+    }
+    // Real-time scheduling for SDL's audio thread where it can be had
+    // (audio_device_thread_priority).
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return no_device(SDL_GetError());
         dev.subsystem = true;
@@ -120,6 +187,11 @@ bool audio_device_open(const AudioDeviceSpec &spec, AudioPullFn pull, void *ctx)
     dev.rate = have.freq;
     dev.frames = have.samples;
     dev.channels = have.channels;
+    dev.capacity = device_capacity(SDL_GetCurrentAudioDriver(), dev.frames, dev.rate, server_ms);
+    dev.raised = false;
+    dev.priority[0] = 0;
+    // The callback's buffer for two channels, made now rather than on the audio thread.
+    dev.mono.assign(size_t(dev.frames) * 2, 0);
     dev.underruns = 0;
     dev.parked = dev.restart = false;
     dev.reported = 0;
@@ -198,6 +270,18 @@ void audio_device_report() {
                  (unsigned long long)n);
     dev.reported = n;
     dev.last_report = now;
+}
+
+const char *audio_device_thread_priority() {
+    return dev.priority;
+}
+
+int audio_server_ms(int frames, int rate) {
+    return std::max(kServerMs, (2 * frames * 1000 + rate - 1) / rate);
+}
+
+int audio_server_buffers(int frames, int rate) {
+    return std::max(1, int(std::lround(audio_server_ms(frames, rate) * 0.001 * rate / frames)));
 }
 
 uint64_t audio_device_underruns() {

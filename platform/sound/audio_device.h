@@ -16,9 +16,19 @@ using AudioPullFn = void (*)(void *ctx, int16_t *out, int frames);
 struct AudioDeviceSpec {
     int rate = static_cast<int>(kAudioRateSetting.fallback);     // frames per second asked for
     int frames = static_cast<int>(kAudioFramesSetting.fallback); // buffer (a power of two is best)
-    int channels = 1;                                            // 1 or 2
-    const char *program = "vemo";                                // names the program in messages
+    int server_ms = 0;            // what an audio server is asked to hold (0: audio_server_ms)
+    int channels = 1;             // 1 or 2
+    const char *program = "vemo"; // names the program in messages
 };
+
+// What an audio server (PulseAudio: PULSE_LATENCY_MSEC) is asked to hold by default, in ms:
+// kServerMs, and at least two device buffers (rounded up). Less breaks the sound on a loaded
+// machine: through PulseAudio at 64 frames, 4 ms held a tone with some 680 gaps in 10 minutes
+// beside a parallel build and busy processes on every core, 8 ms (README).
+constexpr int kServerMs = 8;
+int audio_server_ms(int frames, int rate);
+// The same in device buffers of `frames` (rounded to the nearest).
+int audio_server_buffers(int frames, int rate);
 
 // Opens the device, paused: look at the rate and buffer it got (audio_device_rate/_frames),
 // prepare for them, then audio_device_start. Returns false (after one message on stderr, the
@@ -59,12 +69,28 @@ void audio_device_report();
 // Called by a pull function that had to pad its output.
 void audio_device_note_underrun();
 
-// The device's account, kept by each callback: `held` is what the device still holds (frames);
-// the callback came `elapsed_s` after the previous one and hands over `frames` more. Every
-// callback adds its frames, time takes them away at the device rate. A device plays one buffer
-// while the callback fills the next, so a callback that finds the account short by more than a
-// buffer (and a few milliseconds) came after the device had run dry: a gap the listener heard
-// (returns true). Callbacks in a burst, the device filling its buffers, only add to the account.
-// It is capped at what a device plausibly holds (8 buffers or 100 ms), so that a device clock a
-// little fast does not build up credit that would hide a real gap.
-bool device_gap_step(double &held, double elapsed_s, int frames, int rate);
+// The device's account, kept by each callback: `held` is what the device still holds (frames)
+// after the callback before; this one came `elapsed_s` after it and hands over `frames` more.
+// Returns true when the device had run dry before it: a gap the listener heard.
+//
+// Where the device's capacity is known (`capacity` frames > 0: through PulseAudio, the buffer
+// asked of the server), the device is full after every callback, for an audio server calls
+// back as soon as it has room for a buffer: a callback that comes later than the capacity lasts
+// (and half a millisecond) found it dry. Callbacks that came early or in a burst give no credit
+// that would hide a later gap (the old account, below, built such credit up from the jitter of
+// the callbacks, to 100 ms, and missed a 3 ms gap at 128 frames).
+//
+// Otherwise: every callback adds its frames, time takes them away at the device rate. A device
+// plays one buffer while the callback fills the next, so a callback that finds the account
+// short by more than a buffer (and a few milliseconds) came after the device had run dry.
+// Callbacks in a burst only add to the account, capped at what a device plausibly holds (8
+// buffers or 100 ms).
+bool device_gap_step(double &held, double elapsed_s, int frames, int rate, double capacity);
+// The device's capacity for buffers of `frames` through `driver` (SDL's name), `pulse_ms` the
+// buffer asked of an audio server; 0 when not known.
+double device_capacity(const char *driver, int frames, int rate, int pulse_ms);
+
+// The audio thread's scheduling, as the first callback set it: "SCHED_FIFO 10" (real time),
+// "SCHED_RR 10", "nice -10", or "normal" where the system granted nothing more. Empty before
+// the first callback.
+const char *audio_device_thread_priority();

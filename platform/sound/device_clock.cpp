@@ -15,11 +15,14 @@ constexpr double max_ppm = 50000;
 } // namespace
 
 void device_clock_reset(DeviceClock &c, int rate, int frames) {
+    std::vector<int64_t> lags =
+        std::move(c.lags); // its room is kept: no allocation on the audio thread
     c = DeviceClock{};
     c.rate = rate;
     c.frames = std::max(1, frames);
     size_t window = size_t(std::ceil(window_s * rate / c.frames));
-    c.lags.assign(std::clamp<size_t>(window, 8, 4096), 0);
+    lags.assign(std::clamp<size_t>(window, 8, 4096), 0);
+    c.lags = std::move(lags);
 }
 
 double device_clock_update(DeviceClock &c, int64_t now_ns, int frames, const int64_t *lag,

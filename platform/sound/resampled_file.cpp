@@ -4,8 +4,6 @@
 #include <cmath>
 
 namespace {
-constexpr size_t kPull = 8192;
-
 void write(ResampledFile &f, const int16_t *s, size_t n) {
     if (n > 0 && !sound_file_write(f.file, s, n)) f.ok = false;
 }
@@ -37,34 +35,55 @@ void hold(ResampledFile &f, const int16_t *s, size_t n) {
     f.held_at = (f.held_at + n) % fade;
 }
 
-// Pulls what the resampler can give (at most `max`) into the file.
-void drain(ResampledFile &f, size_t max) {
-    f.out.resize(kPull);
-    while (max > 0) {
-        size_t got = resampler_pull(f.resampler, f.out.data(), std::min(max, f.out.size()));
-        if (got == 0) break;
-        if (f.fade > 0)
-            hold(f, f.out.data(), got);
-        else
-            write(f, f.out.data(), got);
-        f.written += static_cast<int64_t>(got);
-        max -= got;
+// What the resampler gave (in f.out) goes to the file, through the fade's ring when the file
+// fades out.
+void write_out(ResampledFile &f) {
+    if (f.fade > 0)
+        hold(f, f.out.data(), f.out.size());
+    else
+        write(f, f.out.data(), f.out.size());
+    f.written += static_cast<int64_t>(f.out.size());
+    f.out.clear();
+}
+
+// The silence held back from the start goes through the resampler now, a piece at a time.
+void release_lead(ResampledFile &f) {
+    static const int16_t silence[4096] = {};
+    while (f.lead > 0) {
+        size_t n = static_cast<size_t>(std::min<int64_t>(f.lead, 4096));
+        offline_resampler_push(f.resampler, silence, n, f.out);
+        write_out(f);
+        f.lead -= static_cast<int64_t>(n);
     }
 }
 } // namespace
 
 void resampled_file_add(ResampledFile &f, const int16_t *samples, size_t n) {
-    resampler_push(f.resampler, samples, n);
-    drain(f, SIZE_MAX);
+    // While nothing but silence has come, it is only counted: a file that stays silent (a voice
+    // that never sounds) costs no filtering, and one that sounds later gets the same samples.
+    if (!f.sounded) {
+        if (std::all_of(samples, samples + n, [](int16_t s) { return s == 0; })) {
+            f.lead += static_cast<int64_t>(n);
+            return;
+        }
+        f.sounded = true;
+        release_lead(f);
+    }
+    offline_resampler_push(f.resampler, samples, n, f.out);
+    write_out(f);
 }
 
 bool resampled_file_finish(ResampledFile &f, int64_t frames) {
     if (f.file == nullptr) return f.ok;
-    if (frames > f.written) {
-        size_t left = static_cast<size_t>(frames - f.written);
-        std::vector<int16_t> silence(resampler_needed(f.resampler, left), 0);
-        resampler_push(f.resampler, silence.data(), silence.size());
-        drain(f, left);
+    if (f.sounded) {
+        offline_resampler_end_at(f.resampler, frames, f.out);
+        write_out(f);
+    } else {
+        // Silence in, silence out (the filter gives exact zeros for it).
+        while (f.written < frames) {
+            f.out.assign(static_cast<size_t>(std::min<int64_t>(frames - f.written, 8192)), 0);
+            write_out(f);
+        }
     }
     if (f.fade > 0) {
         std::rotate(f.held.begin(), f.held.begin() + std::ptrdiff_t(f.held_at), f.held.end());

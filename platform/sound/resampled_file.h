@@ -1,7 +1,7 @@
 #pragma once
-// A sound file fed with chip samples: what is added goes through the resampler into the file,
-// and the end gives the filter's look-ahead silence, so that the file has exactly the length
-// asked for. Used by vemoplay's renders and stems and by the tracker's export.
+// A sound file fed with chip samples: what is added goes through the offline resampler into the
+// file, and the end gives the filter's look-ahead silence, so that the file has exactly the
+// length asked for. Used by vemoplay's renders and stems and by the tracker's export.
 //
 // A fade-out over the file's last `fade` samples: those are held back (in a ring of that many)
 // until the end is known, then scaled by a gain falling linearly from 1 on the first of them to
@@ -12,16 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/resampler.h"
+#include "platform/sound/offline_resampler.h"
 #include "platform/sound/sound_file.h"
 
 struct ResampledFile {
-    Resampler resampler; // prepared by the caller (resampler_init)
+    OfflineResampler resampler; // prepared by the caller (offline_resampler_init)
     SoundFile *file = nullptr;
-    int64_t written = 0; // output samples made (in the file, or held for the fade)
-    bool ok = true;      // false once a write failed
-    std::string error;   // why, once it failed
-    int64_t fade = 0;    // output samples that fade out at the end; 0: none
+    int64_t written = 0;  // output samples made (in the file, or held for the fade)
+    bool ok = true;       // false once a write failed
+    std::string error;    // why, once it failed
+    int64_t fade = 0;     // output samples that fade out at the end; 0: none
+    bool sounded = false; // a sample other than silence has come
+    int64_t lead = 0;     // the silence before it, not yet resampled
     std::vector<int16_t> out;
     std::vector<int16_t> held; // the latest min(written, fade) samples, a ring from held_at
     size_t held_at = 0;

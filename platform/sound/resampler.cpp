@@ -1,6 +1,7 @@
 #include "platform/sound/resampler.h"
 
 #include "platform/opl2/opl2.h"
+#include "platform/sound/vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,24 +58,10 @@ std::vector<double> windowed_sinc(int taps, double cutoff, double t0, double hal
     return row;
 }
 
-// The filters are built twice on x86-64: for processors with AVX2 and FMA (fused multiply-adds,
-// a third faster) and for the rest. Both sum in the same lanes and order; a fused product can
-// still round a sample to its neighbour now and then, so one machine's output may differ from an
-// older one's by a step in rare samples.
-// ThreadSanitizer's runtime is not up yet when the loader runs the clones' resolvers (ifunc),
-// so a ThreadSanitizer build keeps the one plain build.
-#if defined(__SANITIZE_THREAD__)
-#define VEMO_NO_CLONES 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VEMO_NO_CLONES 1
-#endif
-#endif
-#if defined(__x86_64__) && !defined(VEMO_NO_CLONES)
-#define VECTOR_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define VECTOR_CLONES
-#endif
+// The filters are built twice on x86-64 (vector_clones.h): for processors with AVX2 and FMA
+// (fused multiply-adds, a third faster) and for the rest. Both sum in the same lanes and order; a
+// fused product can still round a sample to its neighbour now and then, so one machine's output
+// may differ from an older one's by a step in rare samples.
 
 using v8f = float __attribute__((vector_size(lanes * sizeof(float))));
 
@@ -269,6 +256,13 @@ bool resampler_init(Resampler &r, int out_rate) {
     r.step = r.step_nominal;
     // Silence before the first sample, so that output 0 sits exactly on input 0.
     r.history.assign(size_t(taps / 2 - 1), 0.0f);
+    // Room for pushes of a few thousand samples (the live chain's), so that once it runs the
+    // buffers keep their size and nothing is allocated on the audio thread.
+    constexpr size_t room = 3 * 4096;
+    r.history.reserve(room + size_t(taps));
+    r.scratch.reserve(room);
+    r.halved.reserve(room);
+    for (int s = 0; s < r.halvings; s++) r.stages[s].buf.reserve(room + r.stages[s].h.size());
     r.base = 0;
     r.frac = 0;
     return true;

@@ -4,7 +4,6 @@
 #include "platform/sound/sound_out.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 uint8_t g_regs[256]; // every register as last written, to bring a new capture up to date
@@ -29,9 +28,7 @@ bool sound_capture_begin(const std::string &path, int64_t now) {
         // The capture starts now: skip the silence before it, then set the chip up as the
         // program has programmed it so far.
         sound_offline_render_until(now);
-        std::vector<int16_t> skip(4096);
-        while (sound_offline_take(skip.data(), skip.size()) > 0) {
-        }
+        sound_offline_drop_before(now);
         for (int r = 0; r < 256; ++r)
             if (g_written[r]) sound_write(now, static_cast<uint8_t>(r), g_regs[r]);
         std::string error;

@@ -3,6 +3,7 @@
 #include "platform/files/file_replace.h"
 #include "platform/sound/audio_device.h"
 #include "platform/sound/device_clock.h"
+#include "platform/sound/offline_resampler.h"
 #include "platform/sound/resampler.h"
 #include "platform/sound/sound_file.h"
 #include "platform/sound/voice_scope.h"
@@ -20,30 +21,33 @@ void stamped_chip_reset(StampedChip &sc) {
     sc.late_writes = 0;
 }
 
-void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out,
-                      int16_t *voices) {
-    while (sc.pos < end) {
-        while (!queue.empty()) {
-            int64_t due = opl2_samples_before(queue.front().time_ns);
-            if (due > sc.pos) break;
-            if (due < sc.pos) sc.late_writes++;
-            opl2_write(sc.chip, queue.front().reg, queue.front().val);
-            queue.pop_front();
-        }
-        int64_t next = end;
-        if (!queue.empty()) next = std::min(end, opl2_samples_before(queue.front().time_ns));
-        if (voices) {
-            opl2_generate_voices(sc.chip, out, voices, size_t(next - sc.pos));
-            voices += 9 * (next - sc.pos);
-        } else {
-            opl2_generate(sc.chip, out, size_t(next - sc.pos));
-        }
-        out += next - sc.pos;
-        sc.pos = next;
-    }
-}
-
 namespace {
+
+// The writes waiting for their samples, in an array that keeps its room: on the audio thread
+// nothing is allocated once the chain has run a moment (a deque takes and frees a block every
+// few dozen writes).
+struct WriteQueue {
+    std::vector<ChipWrite> w;
+    size_t head = 0;
+
+    bool empty() const { return head == w.size(); }
+    size_t size() const { return w.size() - head; }
+    const ChipWrite &front() const { return w[head]; }
+    void pop_front() {
+        if (++head == w.size()) clear();
+    }
+    void push_back(const ChipWrite &x) {
+        if (head > 0 && w.size() == w.capacity()) { // room at the front: move down first
+            w.erase(w.begin(), w.begin() + std::ptrdiff_t(head));
+            head = 0;
+        }
+        w.push_back(x);
+    }
+    void clear() {
+        w.clear();
+        head = 0;
+    }
+};
 
 enum class Mode { closed, live, manual, offline };
 
@@ -65,10 +69,13 @@ struct SoundOut {
     std::thread::id park_thread; // the thread that parked the device
 
     // The renderer's own state: the audio thread's while live, the caller's otherwise.
-    std::deque<ChipWrite> queue;
+    WriteQueue queue;
     std::vector<ChipWrite> taken;
     StampedChip sc;
-    Resampler rs;
+    Resampler rs;         // live and manual: the ratio follows the device's clock
+    OfflineResampler ors; // offline: the renders' resampler
+    bool offline = false;
+    int64_t drop_until = 0; // offline: output samples before this one are dropped
     std::vector<int16_t> chip_buf;
     std::vector<int16_t> voice_buf; // the voices' own output for the scopes, while they are shown
     bool scopes_live = false;       // a live chain: the scopes may want its voices
@@ -104,9 +111,12 @@ void take_incoming() {
 
 constexpr int64_t render_block = 4096;
 
-// Renders the chip up to sample `end` into the resampler; while the scopes are shown (live)
-// with each voice's output apart, into their rings. The buffers are as large as a block from the
-// start, so that the audio thread never allocates.
+void write_stream();
+
+// Renders the chip up to sample `end` into the resampler (offline: through it into the output,
+// and on into the file while streaming); while the scopes are shown (live) with each voice's
+// output apart, into their rings. The buffers are as large as a block from the start, so that
+// the audio thread never allocates.
 void render_to(int64_t end) {
     const bool scopes = so.scopes_live && voice_scope_wanted();
     while (so.sc.pos < end) {
@@ -120,7 +130,19 @@ void render_to(int64_t end) {
         } else {
             stamped_chip_run(so.sc, so.queue, so.sc.pos + n, so.chip_buf.data());
         }
-        resampler_push(so.rs, so.chip_buf.data(), size_t(n));
+        if (!so.offline) {
+            resampler_push(so.rs, so.chip_buf.data(), size_t(n));
+            continue;
+        }
+        size_t at = so.out_buf.size();
+        offline_resampler_push(so.ors, so.chip_buf.data(), size_t(n), so.out_buf);
+        int64_t drop = std::min<int64_t>(int64_t(so.out_buf.size() - at),
+                                         so.drop_until - int64_t(so.frames_made));
+        if (drop > 0)
+            so.out_buf.erase(so.out_buf.begin() + std::ptrdiff_t(at),
+                             so.out_buf.begin() + std::ptrdiff_t(at) + drop);
+        so.frames_made = uint64_t(so.ors.produced);
+        if (so.stream) write_stream();
     }
 }
 
@@ -203,12 +225,21 @@ void unpark() {
     if (live) audio_device_unpark();
 }
 
-void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
+void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms,
+           OfflineFilter filter = OfflineFilter::renders) {
     sound_close();
     drop_stream();
     so.queue.clear();
+    // Room made now, so that the audio thread does not allocate as the chain runs.
+    so.queue.w.reserve(8192);
+    so.taken.reserve(8192);
+    so.chip_buf.reserve(4096);
     stamped_chip_reset(so.sc);
     resampler_init(so.rs, rate);
+    so.offline = mode == Mode::offline && filter == OfflineFilter::renders;
+    so.ors = OfflineResampler{};
+    so.drop_until = 0;
+    if (so.offline) offline_resampler_init(so.ors, rate);
     so.out_buf.clear();
     so.out_read = 0;
     so.chip_buf.reserve(render_block);
@@ -230,6 +261,7 @@ void start(Mode mode, int rate, int frames, SoundClock now, int latency_ms) {
     so.quiet_since = -1;
     so.parked = so.resumed = false;
     so.incoming.clear();
+    so.incoming.reserve(8192);
     so.stats = SoundStats{};
     so.mode = mode;
 }
@@ -290,8 +322,8 @@ void sound_open_manual(int rate, int frames, SoundClock now_ns, int latency_ms) 
     start(Mode::manual, rate, frames, now_ns, latency_ms);
 }
 
-void sound_open_offline(int rate) {
-    start(Mode::offline, rate, 0, nullptr, 0);
+void sound_open_offline(int rate, OfflineFilter filter) {
+    start(Mode::offline, rate, 0, nullptr, 0, filter);
 }
 
 void sound_close() {
@@ -367,13 +399,13 @@ void sound_bus_sink(void *, int64_t time_ns, uint8_t reg, uint8_t val) {
 void sound_offline_render_until(int64_t time_ns) {
     if (!sound_is_offline()) return;
     take_incoming();
-    render_to(opl2_samples_before(time_ns));
     // Drop what was taken before appending, so the buffer does not grow without end.
     if (so.out_read > 0 && so.out_read * 2 >= so.out_buf.size()) {
         so.out_buf.erase(so.out_buf.begin(), so.out_buf.begin() + std::ptrdiff_t(so.out_read));
         so.out_read = 0;
     }
-    for (;;) {
+    render_to(opl2_samples_before(time_ns));
+    while (!so.offline) { // the device's filter: pulled as a device would
         size_t at = so.out_buf.size();
         so.out_buf.resize(at + 4096);
         size_t got = pull(so.out_buf.data() + at, 4096);
@@ -382,6 +414,13 @@ void sound_offline_render_until(int64_t time_ns) {
         if (got < 4096) break;
     }
     publish_stats();
+}
+
+void sound_offline_drop_before(int64_t time_ns) {
+    so.out_buf.clear();
+    so.out_read = 0;
+    int64_t chip = opl2_samples_before(time_ns);
+    so.drop_until = so.offline ? offline_resampled_length(chip, so.ors.out_rate) : 0;
 }
 
 size_t sound_offline_take(int16_t *out, size_t max) {
@@ -449,6 +488,10 @@ bool sound_offline_stream_end(std::string &error) {
         error = "no sound file is being written";
         return false;
     }
+    // The file is as long as what was rendered: the resampler's look-ahead takes silence.
+    if (so.offline)
+        offline_resampler_end_at(so.ors, offline_resampled_length(so.sc.pos, so.ors.out_rate),
+                                 so.out_buf);
     write_stream();
     std::string why;
     bool ok = sound_file_close(so.stream, &why);
@@ -464,10 +507,7 @@ bool sound_offline_stream_end(std::string &error) {
 }
 
 size_t sound_offline_buffered_bytes() {
-    size_t history = (so.rs.history.capacity() + so.rs.scratch.capacity()) * sizeof(float);
-    for (int s = 0; s < so.rs.halvings; s++)
-        history += so.rs.stages[s].buf.capacity() * sizeof(float);
-    return so.queue.size() * sizeof(ChipWrite) + so.out_buf.capacity() * sizeof(int16_t) + history +
+    return so.queue.size() * sizeof(ChipWrite) + so.out_buf.capacity() * sizeof(int16_t) +
            so.chip_buf.capacity() * sizeof(int16_t);
 }
 

@@ -8,10 +8,11 @@
 // produced at or after t; so writes more than a sample period (20.1 us) apart land on different
 // samples, and a key-off followed 35 us later by a key-on restarts the note, as on the real bus.
 //
-// Live. The audio callback renders the chip up to the present machine time minus a small
-// latency (default 5 ms), so a write stamped no earlier than that lands on its own sample. It
-// keeps 1 ms of headroom behind that point, so that a callback coming earlier than the ones
-// before still finds its sound made. The sound handed out at the end of a callback is that of
+// Live. The audio callback renders the chip up to the present machine time minus a latency
+// (default none: machine time never lags the wall clock, and a write is stamped as it is queued,
+// so it lands on its own sample; a larger one lets writes stamped that much in the past do so
+// too). It keeps 1 ms of headroom behind that point, so that a callback coming earlier than the
+// ones before still finds its sound made. The sound handed out at the end of a callback is that of
 // sound_live_delay_ns() before the present: the latency, the headroom and the resampler's
 // look-ahead of half a filter length. The chain follows the device's clock (device_clock.h): the
 // resampler's ratio takes up the device's measured rate against machine time (up to 5 % off),
@@ -28,15 +29,17 @@
 //
 // Offline. No device: sound_offline_render_until(t) renders everything up to machine time t,
 // and sound_offline_take hands out the output, or it goes straight to a file as it is made
-// (sound_offline_stream_begin). It is the same chain with an ideal device clock,
-// so the samples equal what the device would have played, and are the same on every run.
+// (sound_offline_stream_begin). It is the same chain with an ideal device clock, resampled by
+// the renders' resampler (flat to 20 kHz, platform/sound/offline_resampler.h), or by the live
+// one (OfflineFilter::device): the samples then equal what the device would have played. Both
+// are the same on every run.
 //
 // Without a device (live open failed) or before any open, writes are dropped: silence.
 #include "platform/opl2/opl2.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 // A register write with the machine time it was made at.
@@ -55,14 +58,36 @@ struct StampedChip {
 // Power-on state at machine time 0.
 void stamped_chip_reset(StampedChip &sc);
 // Produces samples pos .. end-1 into `out` (end - pos of them), applying the writes at the
-// front of `queue`, in order, each just before its sample. Writes for later samples stay queued.
-// With `voices`, each voice's own output goes there too (voices[9 * k + c], opl2_generate_voices).
-void stamped_chip_run(StampedChip &sc, std::deque<ChipWrite> &queue, int64_t end, int16_t *out,
-                      int16_t *voices = nullptr);
+// front of `queue` (a std::deque<ChipWrite> or the like), in order, each just before its sample.
+// Writes for later samples stay queued. With `voices`, each voice's own output goes there too
+// (voices[9 * k + c], opl2_generate_voices).
+template <class Queue>
+void stamped_chip_run(StampedChip &sc, Queue &queue, int64_t end, int16_t *out,
+                      int16_t *voices = nullptr) {
+    while (sc.pos < end) {
+        while (!queue.empty()) {
+            int64_t due = opl2_samples_before(queue.front().time_ns);
+            if (due > sc.pos) break;
+            if (due < sc.pos) sc.late_writes++;
+            opl2_write(sc.chip, queue.front().reg, queue.front().val);
+            queue.pop_front();
+        }
+        int64_t next = end;
+        if (!queue.empty()) next = std::min(end, opl2_samples_before(queue.front().time_ns));
+        if (voices) {
+            opl2_generate_voices(sc.chip, out, voices, size_t(next - sc.pos));
+            voices += 9 * (next - sc.pos);
+        } else {
+            opl2_generate(sc.chip, out, size_t(next - sc.pos));
+        }
+        out += next - sc.pos;
+        sc.pos = next;
+    }
+}
 
 constexpr int sound_default_rate = 48000;
 constexpr int sound_default_frames = 512;
-constexpr int sound_default_latency_ms = 5;
+constexpr int sound_default_latency_ms = 0;
 // Live: chip samples (1 ms) kept in hand behind present - latency.
 constexpr int64_t sound_live_headroom = 50;
 
@@ -73,8 +98,12 @@ using SoundClock = int64_t (*)();
 // none; a message has then gone to stderr and writes are dropped.
 bool sound_open_live(int rate, int frames, SoundClock now_ns,
                      int latency_ms = sound_default_latency_ms);
+// The offline chain's resampler: the renders' (offline_resampler.h), or the live chain's, so that
+// the samples are those an ideal device would play (for tests and tools).
+enum class OfflineFilter { renders, device };
 // Starts the offline chain at `rate` Hz (no device).
-void sound_open_offline(int rate = sound_default_rate);
+void sound_open_offline(int rate = sound_default_rate,
+                        OfflineFilter filter = OfflineFilter::renders);
 // Stops either mode; further writes are dropped until the next open.
 void sound_close();
 bool sound_is_live();
@@ -86,8 +115,11 @@ void sound_write(int64_t time_ns, uint8_t reg, uint8_t val);
 void sound_bus_sink(void *ctx, int64_t time_ns, uint8_t reg, uint8_t val);
 
 // Offline: renders up to machine time `time_ns`. The output available afterwards reaches
-// about 0.8 ms short of it (the resampler looks half a filter length ahead).
+// short of it by the resampler's delay (about 15 ms; 0.8 ms with the device's filter).
 void sound_offline_render_until(int64_t time_ns);
+// Offline: drops the output rendered and not yet taken, and (the renders' resampler) all output
+// of machine time before `time_ns` still to come out of the resampler.
+void sound_offline_drop_before(int64_t time_ns);
 // Offline: moves up to `max` rendered output samples to `out`; returns how many.
 size_t sound_offline_take(int16_t *out, size_t max);
 // Offline: output samples rendered and not yet taken.
@@ -107,7 +139,8 @@ bool sound_offline_stream_begin(const std::string &path, std::string &error);
 // The name the streamed file gets when it ends.
 void sound_offline_stream_rename(const std::string &path);
 bool sound_offline_streaming();
-// Writes what is rendered and not yet written, closes the file and renames it into place.
+// Writes what is rendered and not yet written (the renders' resampler: up to the machine time
+// rendered, its delay given silence), closes the file and renames it into place.
 bool sound_offline_stream_end(std::string &error);
 // Bytes the offline chain holds besides its fixed tables: queued writes, rendered output not yet
 // taken or written, and the resampler's input not yet consumed.

@@ -53,7 +53,7 @@ TEST(CommandLine, HelpPrintsTheUsageWithEveryOption) {
         EXPECT_EQ(r.code, 0) << help;
         EXPECT_EQ(r.out.rfind("Usage: vemo [-o] [OPTION]... [FILE]\n", 0), 0u) << r.out;
         expect_every_option(r.out);
-        EXPECT_NE(r.out.find("buffer, 64..8192 frames (default 256)"), std::string::npos);
+        EXPECT_NE(r.out.find("buffer, 64..8192 frames (default 64)"), std::string::npos);
         EXPECT_EQ(r.err, "") << help;
     }
 }

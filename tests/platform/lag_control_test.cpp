@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace {
+// The chain's default latency (present - latency is where it renders to).
+constexpr int64_t kLatencyNs = int64_t(sound_default_latency_ms) * 1000000;
 
 int64_t clock_ns = 0;
 int64_t test_clock() {
@@ -60,7 +62,7 @@ DeviceRun run(const Device &d, int callbacks, int64_t notes_from_ns) {
         sound_live_pull(block.data(), d.frames);
         r.out.insert(r.out.end(), block.begin(), block.end());
         SoundStats st = sound_stats();
-        r.lag.push_back(opl2_samples_before(clock_ns - 5000000) - st.chip_samples);
+        r.lag.push_back(opl2_samples_before(clock_ns - kLatencyNs) - st.chip_samples);
         r.delay_ms.push_back(
             st.frames == 0 ? -1 : double(clock_ns) / 1e6 - double(st.frames - 1) * 1000.0 / 48000);
     }
@@ -103,8 +105,8 @@ TEST(LagControl, OnTargetFromTheFirstSoundWheneverOpened) {
 TEST(LagControl, OpenedAtZeroOnAnIdealClockPlaysTheOfflineSamplesAfterSilence) {
     Device d{256, 0, 0, false};
     DeviceRun live = run(d, 400, 1000000);
-    // The same writes offline.
-    sound_open_offline(48000);
+    // The same writes offline, through the device's filter.
+    sound_open_offline(48000, OfflineFilter::device);
     for (ChipWrite w : voice) sound_write(0, w.reg, w.val);
     for (int64_t t = 1000000, note = 0; t <= 2200000000; t += 30000000, note++) {
         sound_write(t, 0xA0, uint8_t(0x41 + 7 * (note % 20)));
@@ -164,7 +166,7 @@ TEST(LagControl, HeldUpAudioThreadSkipsAheadOnceAndIsBackOnTarget) {
         clock_ns = 1000000000 + int64_t(i * period_ns) + (i >= 200 ? 200000000 : 0);
         if (i == 250) sound_write(clock_ns, 0xB0, 0x32);
         sound_live_pull(block.data(), 256);
-        int64_t lag = opl2_samples_before(clock_ns - 5000000) - sound_stats().chip_samples;
+        int64_t lag = opl2_samples_before(clock_ns - kLatencyNs) - sound_stats().chip_samples;
         if (i >= 200) {
             least_after = std::min(least_after, lag);
             most_after = std::max(most_after, lag);

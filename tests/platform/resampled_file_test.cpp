@@ -29,7 +29,7 @@ std::vector<int16_t> tone(size_t n) {
 std::vector<int16_t> render(const std::string &path, const std::vector<int16_t> &chip, size_t block,
                             int64_t fade, int64_t frames) {
     ResampledFile f;
-    EXPECT_TRUE(resampler_init(f.resampler, 48000));
+    EXPECT_TRUE(offline_resampler_init(f.resampler, 48000));
     std::string error;
     f.file = sound_file_create(path, 48000, error);
     EXPECT_NE(f.file, nullptr) << error;

@@ -1,7 +1,9 @@
-// The resampler's frequency response: tones in the pass band come through at full level and
-// clean, tones above the output's Nyquist frequency do not come through (no aliasing), and
-// neither do the input's images; the output does not depend on how the input is chunked.
+// The resamplers' frequency response (the live one and the renders'): tones in the pass band come
+// through at full level and clean, tones above the output's Nyquist frequency do not come through
+// (no aliasing), and neither do the input's images; the output does not depend on how the input
+// is chunked.
 #include "platform/opl2/opl2.h"
+#include "platform/sound/offline_resampler.h"
 #include "platform/sound/resampler.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,15 @@ std::vector<int16_t> resample(int out_rate, const std::vector<int16_t> &in) {
     resampler_push(r, in.data(), in.size());
     std::vector<int16_t> out(in.size() * 4 + 100);
     out.resize(resampler_pull(r, out.data(), out.size()));
+    return out;
+}
+
+std::vector<int16_t> resample_offline(int out_rate, const std::vector<int16_t> &in) {
+    OfflineResampler r;
+    EXPECT_TRUE(offline_resampler_init(r, out_rate));
+    std::vector<int16_t> out;
+    offline_resampler_push(r, in.data(), in.size(), out);
+    offline_resampler_end_at(r, offline_resampled_length(int64_t(in.size()), out_rate), out);
     return out;
 }
 
@@ -79,6 +90,29 @@ double residual_db(const std::vector<int16_t> &y, double freq, int rate) {
     return 20 * std::log10(std::sqrt(res / double(to - from)) / (amplitude / std::sqrt(2.0)));
 }
 
+// One tone of `freq` Hz through a resampler to `rate` Hz: up to `pass` Hz it comes out within
+// `flat` dB, clean (images, aliases and rounding at -85 dB or less) and its image (the tone
+// mirrored at the chip's rate) at -100 dB or less; above the output's Nyquist frequency it
+// leaves at most -100 dB where it folds to.
+void check_tone(const std::vector<int16_t> &out, int rate, double freq, double pass, double flat) {
+    const double in = opl2_sample_rate;
+    std::string what = std::to_string(int(freq)) + " Hz at " + std::to_string(rate);
+    if (freq <= pass) {
+        double gain = level_db(out, freq, rate);
+        EXPECT_NEAR(gain, 0.0, flat) << what;
+        double image = level_db(out, folded(in - freq, rate), rate);
+        EXPECT_LE(image, -100) << what << ": image at " << folded(in - freq, rate);
+        double rest = residual_db(out, freq, rate);
+        EXPECT_LE(rest, -85) << what;
+        std::printf("%6d Hz out, %7.0f Hz tone: gain %8.4f dB, image %7.1f dB, rest %6.1f dB\n",
+                    rate, freq, gain, image, rest);
+    } else {
+        double alias = level_db(out, folded(freq, rate), rate);
+        EXPECT_LE(alias, -100) << what << ": alias at " << folded(freq, rate);
+        std::printf("%6d Hz out, %7.0f Hz tone: alias %7.1f dB\n", rate, freq, alias);
+    }
+}
+
 } // namespace
 
 TEST(Resampler, PassBandIsFlatAndCleanStopBandIsRejected) {
@@ -95,24 +129,59 @@ TEST(Resampler, PassBandIsFlatAndCleanStopBandIsRejected) {
                  {22050, 15000}, {22050, 20000}, {8000, 3300},   {8000, 4100},   {8000, 19000},
                  {96000, 1000},  {96000, 20700}, {192000, 20000}};
     for (const Case &c : cases) {
-        std::vector<int16_t> out = resample(c.rate, tone(c.freq, 60000));
         double nyquist = std::min(in, double(c.rate)) / 2;
-        std::string what = std::to_string(int(c.freq)) + " Hz at " + std::to_string(c.rate);
-        if (c.freq <= nyquist * 5 / 6) {
-            double gain = level_db(out, c.freq, c.rate);
-            EXPECT_NEAR(gain, 0.0, 0.01) << what;
-            double image = level_db(out, folded(in - c.freq, c.rate), c.rate);
-            EXPECT_LE(image, -100) << what << ": image at " << folded(in - c.freq, c.rate);
-            double rest = residual_db(out, c.freq, c.rate);
-            EXPECT_LE(rest, -85) << what;
-            std::printf("%6d Hz out, %7.0f Hz tone: gain %8.4f dB, image %7.1f dB, rest %6.1f dB\n",
-                        c.rate, c.freq, gain, image, rest);
-        } else {
-            double alias = level_db(out, folded(c.freq, c.rate), c.rate);
-            EXPECT_LE(alias, -100) << what << ": alias at " << folded(c.freq, c.rate);
-            std::printf("%6d Hz out, %7.0f Hz tone: alias %7.1f dB\n", c.rate, c.freq, alias);
-        }
+        check_tone(resample(c.rate, tone(c.freq, 60000)), c.rate, c.freq, nyquist * 5 / 6, 0.01);
     }
+}
+
+TEST(OfflineResampler, FlatTo20kHzAndImagesAndAliasesBelow100dB) {
+    // The renders' filter: flat within 0.05 dB to 20 kHz at 44.1 and 48 kHz (to 0.9 of the
+    // Nyquist frequency at lower rates), clean, and every image and alias at -100 dB or less.
+    const double in = opl2_sample_rate;
+    struct Case {
+        int rate;
+        double freq;
+    } cases[] = {{44100, 50},    {44100, 1000},  {44100, 10000}, {44100, 18400}, {44100, 19000},
+                 {44100, 19500}, {44100, 20000}, {44100, 22100}, {44100, 22600}, {44100, 24000},
+                 {44100, 24800}, {48000, 50},    {48000, 1000},  {48000, 15000}, {48000, 20000},
+                 {48000, 24050}, {48000, 24500}, {48000, 24850}, {22050, 440},   {22050, 9900},
+                 {22050, 11100}, {22050, 15000}, {8000, 3500},   {8000, 4100},   {8000, 19000},
+                 {96000, 1000},  {96000, 20000}, {192000, 20000}};
+    for (const Case &c : cases) {
+        std::vector<int16_t> out = resample_offline(c.rate, tone(c.freq, 60000));
+        ASSERT_EQ(int64_t(out.size()), offline_resampled_length(60000, c.rate));
+        double nyquist = std::min(in, double(c.rate)) / 2;
+        check_tone(out, c.rate, c.freq, nyquist >= 22050 ? 20000 : nyquist * 0.9, 0.05);
+    }
+}
+
+TEST(OfflineResampler, OutputDoesNotDependOnTheChunkingAndHasNoDelay) {
+    // Noise in pieces of every size gives the same samples as in one piece; an impulse comes out
+    // where its time falls (linear phase, no delay).
+    std::vector<int16_t> in(100000);
+    uint32_t seed = 7;
+    for (int16_t &v : in) {
+        seed = seed * 1664525u + 1013904223u;
+        v = int16_t(int(seed >> 16) % 20001 - 10000);
+    }
+    const int64_t frames = offline_resampled_length(int64_t(in.size()), 44100);
+    std::vector<int16_t> whole = resample_offline(44100, in);
+    OfflineResampler r;
+    ASSERT_TRUE(offline_resampler_init(r, 44100));
+    std::vector<int16_t> pieces;
+    for (size_t at = 0, k = 0; at < in.size(); k++) {
+        size_t n = std::min(in.size() - at, size_t(1 + (k * 7919) % 3000));
+        offline_resampler_push(r, in.data() + at, n, pieces);
+        at += n;
+    }
+    offline_resampler_end_at(r, frames, pieces);
+    EXPECT_EQ(pieces, whole);
+
+    std::vector<int16_t> impulse(20000, 0);
+    impulse[10000] = 30000;
+    std::vector<int16_t> out = resample_offline(48000, impulse);
+    size_t peak = size_t(std::max_element(out.begin(), out.end()) - out.begin());
+    EXPECT_NEAR(double(peak), 10000 * 48000 / opl2_sample_rate, 0.5);
 }
 
 TEST(Resampler, OutputDoesNotDependOnTheChunking) {

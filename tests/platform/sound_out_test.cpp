@@ -1,18 +1,23 @@
 // The stamped-write pipeline: writes land on the chip sample their machine time falls on,
-// offline renders are the same every run and equal the live chain on an ideal clock, and
+// offline renders are the same every run, with the device's filter they equal the live chain on
+// an ideal clock, and
 // without an audio device the program is told once and goes on silently.
 #include "platform/sound/sound_out.h"
 
 #include "platform/sound/audio_device.h"
+#include "tests/platform/allocation_count.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 namespace {
+// The chain's default latency (present - latency is where it renders to).
+constexpr int64_t kLatencyNs = int64_t(sound_default_latency_ms) * 1000000;
 
 // Channel 0 set up to sound at once on key-on (instant attack), with a tone that makes every
 // sample count. Written at machine time 0.
@@ -116,8 +121,9 @@ void queue_tune() {
     }
 }
 
-std::vector<int16_t> offline_render(int64_t step_ns) {
-    sound_open_offline(48000);
+std::vector<int16_t> offline_render(int64_t step_ns,
+                                    OfflineFilter filter = OfflineFilter::renders) {
+    sound_open_offline(48000, filter);
     queue_tune();
     std::vector<int16_t> out;
     for (int64_t t = 0; t <= 1000000000; t += step_ns) {
@@ -138,20 +144,23 @@ int64_t manual_clock() {
 } // namespace
 
 TEST(SoundOut, OfflineRenderIsTheSameEveryRunAndInAnyPieces) {
-    std::vector<int16_t> a = offline_render(10000000);
-    std::vector<int16_t> b = offline_render(10000000);
-    std::vector<int16_t> c = offline_render(1234567);
-    ASSERT_GT(a.size(), 47900u);
-    EXPECT_EQ(a, b);
-    size_t n = std::min(a.size(), c.size());
-    EXPECT_TRUE(std::equal(a.begin(), a.begin() + std::ptrdiff_t(n), c.begin()));
-    int peak = 0;
-    for (int16_t s : a) peak = std::max(peak, std::abs(int(s)));
-    EXPECT_GT(peak, 1000); // the tune is audible
+    for (OfflineFilter filter : {OfflineFilter::renders, OfflineFilter::device}) {
+        std::vector<int16_t> a = offline_render(10000000, filter);
+        std::vector<int16_t> b = offline_render(10000000, filter);
+        std::vector<int16_t> c = offline_render(1234567, filter);
+        // A second of sound, less the resampler's delay.
+        ASSERT_GT(a.size(), filter == OfflineFilter::device ? 47900u : 47000u);
+        EXPECT_EQ(a, b);
+        size_t n = std::min(a.size(), c.size());
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + std::ptrdiff_t(n), c.begin()));
+        int peak = 0;
+        for (int16_t s : a) peak = std::max(peak, std::abs(int(s)));
+        EXPECT_GT(peak, 1000); // the tune is audible
+    }
 }
 
 TEST(SoundOut, LiveChainOnAnIdealClockPlaysTheOfflineSamples) {
-    std::vector<int16_t> offline = offline_render(5000000);
+    std::vector<int16_t> offline = offline_render(5000000, OfflineFilter::device);
     // Callbacks of 512 frames, exactly on time, from 0.2 s on.
     manual_clock_ns = 200000000;
     sound_open_manual(48000, 512, manual_clock);
@@ -177,6 +186,32 @@ TEST(SoundOut, LiveChainOnAnIdealClockPlaysTheOfflineSamples) {
     EXPECT_EQ(st.underruns, 0u);
     EXPECT_EQ(st.late_writes, 0u);
     EXPECT_EQ(st.drift_ppm, 0.0);
+}
+
+TEST(SoundOut, LiveCallbackAllocatesNothingOnceRunning) {
+    // Callbacks of 64 frames with notes written between them, as the tracker plays: after the
+    // first second, ten seconds of callbacks allocate nothing (the audio thread never waits for
+    // the allocator), and the chain stays on its target.
+    manual_clock_ns = 200000000;
+    sound_open_manual(48000, 64, manual_clock);
+    for (const ChipWrite &w : setup) sound_write(manual_clock_ns, w.reg, w.val);
+    std::vector<int16_t> block(64);
+    int allocations = 0;
+    for (int i = 0; i < 11 * 750; i++) {
+        if (i % 20 == 0) { // a note every 27 ms
+            sound_write(manual_clock_ns, 0xA0, uint8_t(0x41 + i % 97));
+            sound_write(manual_clock_ns + 35000, 0xB0, uint8_t(i % 40 ? 0x32 : 0x12));
+        }
+        if (i >= 750) allocation_count_begin();
+        sound_live_pull(block.data(), 64);
+        if (i >= 750) allocations += allocation_count_end();
+        manual_clock_ns += 64 * 1000000000LL / 48000;
+    }
+    SoundStats st = sound_stats();
+    sound_close();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(st.underruns, 0u);
+    EXPECT_EQ(st.late_writes, 0u);
 }
 
 TEST(SoundOut, NoDeviceSaysSoOnceAndGoesOnSilently) {
@@ -220,7 +255,7 @@ TEST(SoundOut, LiveChainFollowsMachineTimeWhenTheDeviceClockDrifts) {
             sound_live_pull(block.data(), 512);
             // Chip samples rendered short of present - latency: never fewer than none.
             int64_t lag =
-                opl2_samples_before(manual_clock_ns - 5000000) - sound_stats().chip_samples;
+                opl2_samples_before(manual_clock_ns - kLatencyNs) - sound_stats().chip_samples;
             least_lag = std::min(least_lag, lag);
             // With pairs, the first of the two leaves a buffer more; the second is the one the
             // chain keeps on its target.
@@ -355,10 +390,41 @@ TEST(AudioDevice, GapsAreCountedWhenTheDeviceRanDryNotForBursts) {
         double held = 0;
         int gaps = 0;
         for (int i = 0; i < 1000; i++)
-            gaps +=
-                device_gap_step(held, i == 0 ? 0 : c.gaps[size_t(i) % c.gaps.size()], 256, 48000);
+            gaps += device_gap_step(held, i == 0 ? 0 : c.gaps[size_t(i) % c.gaps.size()], 256,
+                                    48000, 0);
         EXPECT_EQ(gaps, c.expected_gaps) << c.what;
     }
+}
+
+TEST(AudioDevice, ThroughAnAudioServerEveryCallbackLaterThanItsBufferIsAGap) {
+    // 128 frames, the server asked to hold 6 ms (288 frames): the device is full after every
+    // callback. Jittery callbacks for a minute give no credit, so a callback 3 ms later than the
+    // server's buffer lasts is counted however long the device ran before it.
+    const double period = 128.0 / 48000, buffer = 0.006;
+    const double capacity = device_capacity("pulseaudio", 128, 48000, 6);
+    EXPECT_EQ(capacity, 288);
+    EXPECT_EQ(device_capacity("alsa", 128, 48000, 6), 0); // not known
+    double held = 0;
+    int gaps = 0;
+    uint32_t seed = 1;
+    for (int i = 0; i < 22500; i++) { // a minute of callbacks up to 1 ms early or late
+        seed = seed * 1664525u + 1013904223u;
+        double jitter = (double(seed >> 8) / double(1 << 24) - 0.5) * 0.002;
+        gaps += device_gap_step(held, period + (i % 2 ? jitter : -jitter), 128, 48000, capacity);
+    }
+    EXPECT_EQ(gaps, 0);
+    EXPECT_TRUE(device_gap_step(held, buffer + 0.003, 128, 48000, capacity));
+    EXPECT_FALSE(device_gap_step(held, 0, 128, 48000, capacity)); // the server's burst after it
+    EXPECT_FALSE(device_gap_step(held, buffer, 128, 48000, capacity)); // just in time
+    // The old account, on the same callbacks, had built up enough credit to miss it.
+    double old = 0;
+    seed = 1;
+    for (int i = 0; i < 22500; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        double jitter = (double(seed >> 8) / double(1 << 24) - 0.5) * 0.002;
+        device_gap_step(old, period + (i % 2 ? jitter : -jitter), 128, 48000, 0);
+    }
+    EXPECT_FALSE(device_gap_step(old, buffer + 0.003, 128, 48000, 0));
 }
 
 namespace {
@@ -387,7 +453,10 @@ TEST(SoundOut, StreamedOutputIsTheOfflineRender) {
     ASSERT_TRUE(sound_offline_stream_end(error)) << error;
     sound_close();
     int rate = 0;
-    EXPECT_EQ(read_wav(path, &rate), want);
+    // The render, and then the resampler's delay: the file is as long as the second rendered.
+    std::vector<int16_t> got = read_wav(path, &rate);
+    ASSERT_EQ(got.size(), 48000u);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin()));
     EXPECT_EQ(rate, 48000);
     std::remove(path.c_str());
     // Into a folder that does not exist: an error at the start, no crash.

@@ -7,12 +7,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "platform/sound/resampler.h"
+#include "platform/sound/offline_resampler.h"
 #include "platform/sound/sound_file.h"
 #include "player/sound_writer.h"
 
@@ -28,7 +29,7 @@ std::vector<char> bytes_of(const std::string &path) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// A tone that comes and goes, with a stretch of silence, so the resampler's silent path runs.
+// A tone that comes and goes, with a stretch of silence.
 std::vector<int16_t> chip_output(size_t n) {
     std::vector<int16_t> s(n);
     for (size_t i = 0; i < n; i++) {
@@ -38,33 +39,22 @@ std::vector<int16_t> chip_output(size_t n) {
     return s;
 }
 
-// The file as the render wrote it before the thread: push, pull, write, block by block.
+// The file as the render wrote it before the thread: resampled and written block by block.
 void write_in_line(const std::string &path, int rate, const std::vector<int16_t> &in, size_t block,
                    int64_t frames) {
     std::string error;
     SoundFile *f = sound_file_create(path, rate, error);
     ASSERT_NE(f, nullptr) << error;
-    Resampler r;
-    ASSERT_TRUE(resampler_init(r, rate));
-    std::vector<int16_t> out(8192);
-    int64_t written = 0;
-    auto pull = [&](size_t max) {
-        while (max > 0) {
-            size_t got = resampler_pull(r, out.data(), std::min(max, out.size()));
-            if (got == 0) break;
-            sound_file_write(f, out.data(), got);
-            written += int64_t(got);
-            max -= got;
-        }
-    };
+    OfflineResampler r;
+    ASSERT_TRUE(offline_resampler_init(r, rate));
+    std::vector<int16_t> out;
     for (size_t at = 0; at < in.size(); at += block) {
-        resampler_push(r, in.data() + at, std::min(block, in.size() - at));
-        pull(SIZE_MAX);
+        offline_resampler_push(r, in.data() + at, std::min(block, in.size() - at), out);
+        sound_file_write(f, out.data(), out.size());
+        out.clear();
     }
-    size_t left = size_t(frames - written);
-    std::vector<int16_t> silence(resampler_needed(r, left), 0);
-    resampler_push(r, silence.data(), silence.size());
-    pull(left);
+    offline_resampler_end_at(r, frames, out);
+    sound_file_write(f, out.data(), out.size());
     ASSERT_TRUE(sound_file_close(f));
 }
 
@@ -73,9 +63,9 @@ bool write_threaded(const std::string &path, int rate, const std::vector<int16_t
     std::string error;
     SoundFile *f = sound_file_create(path, rate, error);
     if (f == nullptr) return false;
-    Resampler r;
-    resampler_init(r, rate);
-    SoundWriter *w = sound_writer_start(f, r);
+    OfflineResampler r;
+    offline_resampler_init(r, rate);
+    SoundWriter *w = sound_writer_start(f, std::move(r));
     size_t at = 0;
     for (size_t i = 0; at < in.size(); i++) {
         size_t n = std::min(blocks[i % blocks.size()], in.size() - at);

@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sndfile.h>
 #include <sys/stat.h>
 
+#include "platform/files/file_replace.h"
 #include "player/stem_files.h"
+#include "player/stem_split.h"
 #include "tests/support/player_test_support.h"
 #include "tests/support/sound_samples.h"
 
@@ -175,4 +180,113 @@ TEST(SplitOutputStage, SharesAddUpToTheOutput) {
         }
         EXPECT_EQ(sum, c.mixed);
     }
+}
+
+namespace {
+// Voices as the chip gives them (loud, of both signs, some silent, some sums far beyond the
+// output's range) and an output with the output stage's kind of correction: truncated low bits,
+// saturation.
+void random_output(size_t n, uint32_t seed, std::vector<int16_t> &voices,
+                   std::vector<int16_t> &mixed) {
+    voices.assign(9 * n, 0);
+    mixed.assign(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        int sum = 0;
+        for (int c = 0; c < 9; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            int range = (seed >> 8) % 4 == 0 ? 0 : 1 << (4 + (seed >> 12) % 10);
+            int v = range == 0 ? 0 : int((seed >> 16) % uint32_t(2 * range + 1)) - range;
+            voices[9 * k + size_t(c)] = int16_t(v);
+            sum += v;
+        }
+        int out = std::clamp(sum, -32768, 32767);
+        int shift = 0;
+        while ((std::abs(out) >> shift) >= 1024) shift++;
+        mixed[k] = int16_t(out >= 0 ? (out >> shift) << shift : -((-out >> shift) << shift));
+    }
+}
+
+std::vector<char> bytes_of(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+} // namespace
+
+// A block is split as each of its samples is on its own, whatever its length.
+TEST(SplitOutputStage, BlocksSplitAsEachSampleDoes) {
+    for (size_t n : {1u, 3u, 4u, 1003u, 20000u}) {
+        std::vector<int16_t> voices, mixed;
+        random_output(n, uint32_t(n), voices, mixed);
+        std::vector<int16_t> lanes[9];
+        int16_t *lane[9];
+        for (int c = 0; c < 9; ++c) {
+            lanes[c].resize(n);
+            for (size_t k = 0; k < n; ++k) lanes[c][k] = voices[9 * k + size_t(c)];
+            lane[c] = lanes[c].data();
+        }
+        bool sounded[9] = {};
+        vemoplay::split_voices(lane, mixed.data(), n, sounded);
+        bool heard[9] = {};
+        for (size_t k = 0; k < n; ++k) {
+            int16_t want[9];
+            vemoplay::split_output_stage(voices.data() + 9 * k, mixed[k], want);
+            for (int c = 0; c < 9; ++c) {
+                ASSERT_EQ(lanes[c][k], want[c]) << "sample " << k << " of " << n << ", voice " << c;
+                heard[c] = heard[c] || want[c] != 0;
+            }
+        }
+        for (int c = 0; c < 9; ++c) EXPECT_EQ(sounded[c], heard[c]) << "voice " << c;
+    }
+}
+
+// The stems split, resampled and written on their threads are byte for byte those written one
+// after the other on the render's thread.
+TEST(StemsThreads, WriteTheSameFilesAsWithoutThreads) {
+    std::string base = temp_path("stems_threads");
+    fs::remove_all(base);
+    std::vector<int16_t> voices, mixed;
+    random_output(150000, 11, voices, mixed);
+    for (int c = 0; c < 9; c += 4) // three voices never sound
+        for (size_t k = 0; k < mixed.size(); ++k) voices[9 * k + size_t(c)] = 0;
+    for (size_t k = 0; k < mixed.size(); ++k) {
+        int sum = 0;
+        for (int c = 0; c < 9; ++c) sum += voices[9 * k + size_t(c)];
+        mixed[k] = int16_t(std::clamp(sum, -32768, 32767));
+    }
+    for (bool threads : {false, true}) {
+        vemoplay::Stems s;
+        s.threads = threads;
+        std::string error;
+        ASSERT_TRUE(vemoplay::stems_begin(s, base + (threads ? "/on" : "/off"), "song.vm2", 44100,
+                                          false, error))
+            << error;
+        // In pieces of the size of ticks, as the render gives them.
+        for (size_t at = 0, i = 0; at < mixed.size(); ++i) {
+            size_t n = std::min(mixed.size() - at, size_t(700 + (i * 37) % 900));
+            int16_t *lanes = vemoplay::stems_voices(s, n);
+            for (size_t k = 0; k < n; ++k)
+                for (size_t c = 0; c < 9; ++c)
+                    lanes[c * vemoplay::kStemsStride + k] = voices[9 * (at + k) + c];
+            vemoplay::stems_add(s, mixed.data() + at, n);
+            at += n;
+        }
+        ASSERT_TRUE(vemoplay::stems_finish(s, 133000, error)) << error;
+        for (FileReplacement &f : s.file) {
+            if (f.fd >= 0) {
+                ASSERT_TRUE(replace_commit(f));
+            }
+        }
+    }
+    int files = 0;
+    for (int c = 0; c < 9; ++c) {
+        std::string name = "/song-voice" + std::to_string(c + 1) + ".wav";
+        EXPECT_EQ(fs::exists(base + "/off" + name), c % 4 != 0) << name;
+        if (!fs::exists(base + "/off" + name)) continue;
+        files++;
+        std::vector<char> off = bytes_of(base + "/off" + name);
+        EXPECT_EQ(off.size(), 44u + 2u * 133000u) << name;
+        EXPECT_TRUE(bytes_of(base + "/on" + name) == off) << name;
+    }
+    EXPECT_EQ(files, 6);
+    fs::remove_all(base);
 }

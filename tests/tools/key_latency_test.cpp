@@ -1,13 +1,15 @@
-// A note key pressed while nothing plays sounds within 20 ms at the tracker's default audio
-// buffer, on a device that holds one more buffer of the same size; and the measurement itself
-// follows the buffer size and the device's buffering as it should.
+// A note key pressed while nothing plays sounds within 12 ms at the tracker's default audio
+// buffer, on a device that holds what the audio server is asked to hold; and the measurement
+// itself follows the buffer size and the device's buffering as it should.
 #include "tools/key_latency.h"
 
 #include "platform/platform.h"
+#include "platform/sound/audio_device.h"
 #include "platform/sound/sound_out.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -16,20 +18,20 @@ KeyLatencySetup at_default(bool edit) {
     KeyLatencySetup s;
     s.rate = defaults.audio_rate;
     s.frames = defaults.audio_frames;
-    s.extra_buffers = 1;
+    s.extra_buffers = audio_server_buffers(s.frames, s.rate) - 1; // what the server holds
     s.edit = edit;
     return s;
 }
 } // namespace
 
-TEST(KeyLatency, NoteKeySoundsWithin20msAtTheDefaultBuffer) {
+TEST(KeyLatency, NoteKeySoundsWithin12msAtTheDefaultBuffer) {
     for (bool edit : {true, false}) {
         KeyLatencyFigures f = measure_key_latency(at_default(edit));
         std::string what = edit ? "note entry" : "jam mode";
         EXPECT_EQ(f.presses, 64) << what;
         EXPECT_EQ(f.heard, f.presses) << what;
         EXPECT_EQ(f.not_silent_before, 0) << what;
-        EXPECT_LT(f.worst_ms, 20.0) << what;
+        EXPECT_LT(f.worst_ms, 12.0) << what;
         EXPECT_LT(f.write_worst_ms, 1.0) << what; // the key reaches the chip at once
     }
 }
@@ -78,18 +80,21 @@ TEST(KeyLatency, FollowsTheBufferAndTheDeviceHolding) {
 }
 
 TEST(KeyLatency, DefaultBufferSurvivesUnevenCallbacks) {
-    // On the device the tracker asks for by default, late and drifting callbacks never leave
-    // a gap, and once settled the chain applies every write at its own sample.
+    // On the device the tracker asks for by default (the server holding audio_server_ms),
+    // callbacks late by less than the buffers it holds beyond the one being filled never leave
+    // a gap, and the chain never pads; later ones are gaps, counted (the probe sees what it
+    // reports).
     PlatformOptions defaults;
+    const int held = audio_server_buffers(defaults.audio_frames, defaults.audio_rate) - 1;
+    const double spare_ms = held * defaults.audio_frames * 1000.0 / 48000;
     for (int i = 0; i < kJitterCaseCount; ++i) {
         const JitterCase &c = kJitterCases[i];
-        JitterFigures f =
-            simulate_callback_jitter(defaults.audio_rate, defaults.audio_frames, 1, 5, c, 10);
+        JitterFigures f = simulate_callback_jitter(defaults.audio_rate, defaults.audio_frames, held,
+                                                   sound_default_latency_ms, c, 10);
         EXPECT_EQ(f.underruns, 0u) << c.name;
-        EXPECT_EQ(f.device_gaps, 0u) << c.name;
+        if (std::max(c.jitter_ms, c.spike_ms) < spare_ms)
+            EXPECT_EQ(f.device_gaps, 0u) << c.name;
+        else
+            EXPECT_GT(f.device_gaps, 0u) << c.name;
     }
-    // A device whose callbacks come later than its held sound lasts is counted: the probe
-    // sees what it reports.
-    JitterFigures small = simulate_callback_jitter(48000, 128, 1, 5, kJitterCases[2], 10);
-    EXPECT_GT(small.device_gaps, 0u);
 }

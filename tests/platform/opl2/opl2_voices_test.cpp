@@ -14,33 +14,42 @@
 
 namespace {
 
-// Renders `script` plainly, with the tap, and on the plain model with its voices; checks that the
-// three agree and that the voices mix back into the samples.
+// Renders `script` plainly, with the tap (the voices interleaved, and in lanes), and on the plain
+// model with its voices; checks that they agree and that the voices mix back into the samples.
 void check_voices(const Opl2Script &script, const std::string &name) {
-    static Opl2Chip plain_chip, tapped, model;
+    static Opl2Chip plain_chip, tapped, laned, model;
     std::vector<int16_t> plain, out(script.total_samples), model_out(script.total_samples);
     std::vector<int16_t> voices(9 * script.total_samples), model_voices(voices.size());
+    std::vector<int16_t> lanes_out(script.total_samples), lanes(voices.size());
     opl2_script_render(script, plain_chip, plain);
     opl2_reset(tapped);
+    opl2_reset(laned);
     opl2_reset(model);
     size_t at = 0;
     for (const Opl2ScriptCommand &c : script.commands) {
         if (c.write) {
             opl2_write(tapped, c.reg, c.val);
+            opl2_write(laned, c.reg, c.val);
             opl2_write(model, c.reg, c.val);
             continue;
         }
         opl2_generate_voices(tapped, out.data() + at, voices.data() + 9 * at, c.samples);
+        opl2_generate_voice_lanes(laned, lanes_out.data() + at, lanes.data() + at,
+                                  script.total_samples, c.samples);
         opl2_reference_generate(model, model_out.data() + at, c.samples,
                                 model_voices.data() + 9 * at);
         at += c.samples;
     }
     ASSERT_EQ(out, plain) << name << ": the tap changed the samples";
+    ASSERT_EQ(lanes_out, plain) << name << ": the tap in lanes changed the samples";
     ASSERT_TRUE(same_chip_state(tapped, plain_chip)) << name;
     for (size_t k = 0; k < out.size(); k++) {
         for (int c = 0; c < 9; c++)
             ASSERT_EQ(voices[9 * k + c], model_voices[9 * k + c])
                 << name << ": sample " << k << ", channel " << c;
+        for (int c = 0; c < 9; c++)
+            ASSERT_EQ(lanes[size_t(c) * out.size() + k], voices[9 * k + c])
+                << name << ": in lanes, sample " << k << ", channel " << c;
         ASSERT_EQ(opl2_mix_voices(&voices[9 * k]), out[k]) << name << ": sample " << k;
     }
 }
