@@ -107,9 +107,9 @@ using v8s = int16_t __attribute__((vector_size(8 * sizeof(int16_t))));
     // voice's magnitude) there is nothing to divide.
     if (!none_of(size * peak >= weight)) {
         if (none_of(size >= 64) && none_of(weight >= (1 << 18))) {
-            // A quotient q < |correction| < 64 of a weight below 2^18: (q + 1) * weight stays
-            // below 2^24, so the quotient in single precision, correctly rounded, never reaches
-            // the next whole number, and its truncation is exact.
+            // A quotient that is not whole lies below |correction| < 64, and the weight below
+            // 2^18: with q its whole part, (q + 1) * weight < 2^24, so the quotient rounded
+            // correctly in single precision never reaches q + 1, and its truncation is exact.
             v8f weights = __builtin_convertvector(weight, v8f);
             for (int c = 0; c < 9; ++c) {
                 if (none_of(m[c])) continue; // a silent voice takes no share
