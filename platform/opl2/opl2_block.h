@@ -31,9 +31,7 @@ struct Scratch {
     uint16_t amv[block_len];
     uint8_t noise[block_max];
     int32_t mix[block_len];
-    int16_t voice[9][block_max]; // each channel's output, for the tap of interleaved voices
-    int16_t *tap[9]; // where each channel's output goes while the voice tap is on: voice[c], or
-                     // straight into the caller's lanes
+    int16_t voice[9][block_max]; // each channel's output, only while the voice tap is on
 };
 
 // How a melodic channel is mixed in a block. A channel with an operator that stays inaudible
@@ -56,7 +54,7 @@ inline void shift_memory_idle(Opl2Channel &ch, int len) {
 Plan opl2_plan_channel(const Opl2Chip &chip, int c, const Scratch &s);
 
 // Mixes the `len` steps of the block into s.mix (and, with `tap`, every channel's own output
-// into s.tap[c][0..len-1]), and leaves every channel's modulator memory as it is after the block.
+// into s.voice), and leaves every channel's modulator memory as it is after the block.
 // Melodic channels follow `plan`; in rhythm mode channels 6 to 8 are the drums.
 void opl2_mix_block(Opl2Chip &chip, const Plan *plan, int len, Scratch &s, const Opl2Tables &t,
                     bool tap);

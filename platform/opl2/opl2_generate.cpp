@@ -240,14 +240,16 @@ void block(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t stride, int len
         phase_run(chip.op[i], pm_counter, len, indexes[i] ? s.op[i].phase : nullptr);
     chip.pm_counter = uint16_t(pm_counter + unsigned(len));
 
-    // Voices in lanes are written in place; interleaved ones are gathered afterwards.
-    if (voices)
-        for (int c = 0; c < 9; c++) s.tap[c] = stride != 0 ? voices + c * stride : s.voice[c];
     opl2_mix_block(chip, plan, len, s, t, voices != nullptr);
     lanes::dac_block(s.mix, out, len);
     if (voices && stride == 0)
         for (int j = 0; j < len; j++)
             for (int c = 0; c < 9; c++) voices[9 * j + c] = s.voice[c][j];
+    // The lanes get each voice in one copy: faster than the mix's stores straight into them,
+    // which are far apart in memory and not in the cache.
+    if (voices && stride != 0)
+        for (int c = 0; c < 9; c++)
+            std::memcpy(voices + c * stride, s.voice[c], size_t(len) * sizeof *voices);
 }
 
 void generate(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t stride, size_t n) {

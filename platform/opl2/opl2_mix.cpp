@@ -55,7 +55,7 @@ void memory_after(Opl2Channel &ch, int len, const int *last) {
 // channel's loop writes once per step: no clearing first, no sum to read back).
 template <bool Tap> inline void put_output(Scratch &s, int c, int j, int out) {
     s.mix[j] += out;
-    if constexpr (Tap) s.tap[c][j] = int16_t(out);
+    if constexpr (Tap) s.voice[c][j] = int16_t(out);
 }
 
 // `N` channels with both operators audible and `C` carriers on their own, through `len` steps.
@@ -160,7 +160,7 @@ int silent_modulator(Opl2Chip &chip, int c, int len, Scratch &s, const Opl2Table
     } else {
         const uint16_t *wc = t.wave[chip.op[2 * c + 1].ws];
         const OpSteps &oc = s.op[2 * c + 1];
-        car[nc++] = Carrier{oc.phase, wc, c, s.tap[c]};
+        car[nc++] = Carrier{oc.phase, wc, c, s.voice[c]};
         if (m1 != 0) {
             int plain = opval(wc, oc.phase[0], oc.att4[0], t.mag) >> 1;
             int exact = additive ? (m1 >> 1) + plain
@@ -266,7 +266,7 @@ void mix_block(Opl2Chip &chip, const Plan *plan, int len, Scratch &s, const Opl2
         v.off_mask = (rc0 & 1) ? 0 : -1;
         v.add_mask = ~v.off_mask;
         v.c = c;
-        v.tap = s.tap[c];
+        v.tap = s.voice[c];
         written[c] = true;
     }
     run_all<Tap>(chip, voices, nv, car, nc, len, s, t.mag);
@@ -276,8 +276,8 @@ void mix_block(Opl2Chip &chip, const Plan *plan, int len, Scratch &s, const Opl2
     }
     if constexpr (Tap)
         for (int c = 0; c < 9; c++) {
-            if (!written[c]) std::fill(s.tap[c], s.tap[c] + len, int16_t(0));
-            s.tap[c][0] = int16_t(s.tap[c][0] + mend[c]);
+            if (!written[c]) std::fill(s.voice[c], s.voice[c] + len, int16_t(0));
+            s.voice[c][0] = int16_t(s.voice[c][0] + mend[c]);
         }
 }
 
