@@ -79,13 +79,14 @@ std::string export_offered_name() {
 
 void Export_Song() {
     checksongdir();
+    std::string name = export_offered_name();
+    const uint16_t field = offered_name_field(name, 11);
     editor_hooks.clearline(false);
     TextColor(7);
     TextBackground(0);
     GotoXY(1, 4);
     Write("Export to: ");
-    std::string name = export_offered_name();
-    bool typed = editor_hooks.myread3(name, 60, kFileNameFirst, 255) && !name.empty();
+    bool typed = editor_hooks.myread3(name, field, kFileNameFirst, 255) && !name.empty();
     ExportSettings settings;
     typed = typed && ask_settings(name, settings);
     editor_hooks.clearline(true);

@@ -2,6 +2,7 @@
 // Alt-L picks a song file of any version with the file requester and makes it the song.
 #include "files/song_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,8 +28,8 @@ std::string savename;
 
 namespace {
 constexpr int64_t kSongBuffer = 65535;
-// The longest name the "Filename: " prompt shows whole: from column 11 to the row's end.
-constexpr size_t kLongestOffered = 78;
+// The last column a name prompt's field reaches ("Filename: " takes 10 columns, then 78).
+constexpr size_t kFieldEnd = 88;
 
 // A failure on the message row in bright white; `bell_first` rings before the text.
 void report(const std::string &message, bool bell_first) {
@@ -65,6 +66,17 @@ void trim_patterns() {
 }
 } // namespace
 
+uint16_t offered_name_field(std::string &name, size_t prompt_width) {
+    // The name is offered whole: the field grows past its 60 characters for a longer name, up
+    // to the end of the row. A name longer still is not cut (a save under a cut name would
+    // make another file): the user is told and types a new one.
+    if (name.size() > kFieldEnd - prompt_width) {
+        report("Filename too long to show - type a new one! - press a key.", true);
+        name.clear();
+    }
+    return static_cast<uint16_t>(std::max<size_t>(name.size(), 60));
+}
+
 void Save_Song() {
     if (heap_maxavail() < kSongBuffer) {
         report("Not enough memory to complete operation! - press any key.", false);
@@ -76,15 +88,8 @@ void Save_Song() {
     store_work_pattern();
     trim_patterns();
 
-    // The name is offered whole: the field grows past its 60 characters for a longer name, up
-    // to the end of the row. A name longer still is not cut (a save under a cut name would
-    // make another file): the user is told and types a new one.
     std::string name = savename;
-    if (name.size() > kLongestOffered) {
-        report("Filename too long to show - type a new one! - press a key.", true);
-        name.clear();
-    }
-    const auto field = static_cast<uint16_t>(name.size() > 60 ? name.size() : 60);
+    const uint16_t field = offered_name_field(name, 10);
     editor_hooks.clearline(false);
     TextColor(7);
     TextBackground(0);

@@ -8,6 +8,11 @@ namespace vemo {
 extern std::string savename;
 
 void Save_Song();
+// The field of a file-name prompt whose text takes `prompt_width` columns: 60 characters, or as
+// long as the offered `name` up to the end of the row. A name longer than that is not offered
+// cut (a save under a cut name would make another file): the user is told, and `name` is
+// emptied for a new one.
+uint16_t offered_name_field(std::string &name, size_t prompt_width);
 // True when a song file replaced the song in memory.
 bool Load_Song();
 // Loads the song file `path` (taken from the start-up directory) as Load_Song loads the file

@@ -11,8 +11,16 @@ seconds and looks for breaks in it (tone_breaks_check), optionally with the mach
 many busy processes at nice 10 as it has cores (--load); with --idle it measures the processor
 time the tracker takes while nothing plays.
 
+With --midi the same run also plays the note from a MIDI keyboard: a JACK server of its own (the
+dummy driver, at each period --jack-period names; as root in a private /dev/shm, where JACK keeps
+its registry of servers), the tests' MIDI sender as the keyboard, the tracker in jam mode under
+openbox with `--midi` naming the sender. The note key and the MIDI note-on of the same pitch take
+turns; a key is stamped once the X server has it, a MIDI note once the sender has handed it to
+RtMidi.
+
   scripts/key_to_sound.py [--build DIR] [--frames 64,128,256] [--pulse-ms auto,10]
                           [--presses 12] [--gap S] [--hold S | --idle S] [--load]
+                          [--midi [--jack-period 64,256]]
 
 Prints one line per set-up: the median and the worst of the presses, the server's figures and
 what the tracker said on standard error (underruns).
@@ -133,6 +141,7 @@ class Display:
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                 ctypes.c_ulong]
         self.dpy = self.x11.XOpenDisplay(self.name.encode())
+        self.wm = None
 
     def key(self, keysym, down):
         """Sends one key event; returns the moment the X server had it (after a round trip)."""
@@ -143,9 +152,87 @@ class Display:
         after = time.monotonic()
         return before, after
 
+    def start_window_manager(self, folder):
+        """openbox, in a folder of its own; returns once it manages the screen."""
+        env = dict(os.environ, DISPLAY=self.name, HOME=folder,
+                   XDG_CONFIG_HOME=folder + "/config", XDG_CACHE_HOME=folder + "/cache")
+        self.wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        for _ in range(600):
+            if "window id" in run_quiet(["xprop", "-root", "_NET_CLIENT_LIST"], env).stdout:
+                return
+            if self.wm.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise SystemExit("openbox did not start")
+
     def stop(self):
+        if self.wm:
+            self.wm.terminate()
+            self.wm.wait()
         self.proc.terminate()
         self.proc.wait()
+
+
+class Jack:
+    """A JACK server of its own with the dummy driver, and the tests' MIDI sender on it (the
+    keyboard, keys:out)."""
+
+    def __init__(self, folder, build, period):
+        self.name = "vemo-latency-%d" % os.getpid()
+        self.env = dict(os.environ, JACK_DEFAULT_SERVER=self.name, JACK_NO_AUDIO_RESERVATION="1",
+                        JACK_NO_START_SERVER="1")
+        self.log = folder + "/jackd.log"
+        self.proc = subprocess.Popen(
+            ["jackd", "-r", "-n", self.name, "-d", "dummy", "-r", str(RATE), "-p", str(period)],
+            env=self.env, stdout=open(self.log, "w"), stderr=subprocess.STDOUT)
+        self.sender = None
+        for _ in range(100):
+            if self.proc.poll() is None and run_quiet(["jack_lsp"], self.env).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            self.stop()
+            raise SystemExit("the JACK server does not start: " + open(self.log).read())
+        self.sender = subprocess.Popen(
+            [build + "/tests/platform/midi/midi_sender", "jack", "keys"], env=self.env, text=True,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(folder + "/sender.err", "w"))
+        if self.sender.stdout.readline() != "ready\n":
+            self.stop()
+            raise SystemExit("the MIDI sender does not start (see %s/sender.err)" % folder)
+
+    def send(self, message):
+        """Sends one message; returns the moment the sender handed it to RtMidi."""
+        self.sender.stdin.write("stamp " + message + "\n")
+        self.sender.stdin.flush()
+        answer = self.sender.stdout.readline().split()
+        if len(answer) != 2 or answer[0] != "sent":
+            raise SystemExit("the MIDI sender stopped")
+        at = int(answer[1]) / 1e9
+        return at, at
+
+    def connected(self):
+        return "keys:out\n   vemo:in" in run_quiet(["jack_lsp", "-c"], self.env).stdout
+
+    def stop(self):
+        if self.sender and self.sender.poll() is None:
+            self.sender.stdin.write("quit\n")
+            self.sender.stdin.close()
+            self.sender.wait()
+        # SIGTERM, and waited for: a killed server leaves its entry in the registry behind.
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def private_shm():
+    """As root: runs this script again in a mount namespace of its own with a fresh tmpfs on
+    /dev/shm, so that the JACK servers never depend on (nor fill) the machine's registry."""
+    if os.geteuid() != 0 or os.environ.get("VEMO_LATENCY_PRIVATE_SHM"):
+        return
+    os.environ["VEMO_LATENCY_PRIVATE_SHM"] = "1"
+    os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                          'mount -t tmpfs -o size=512m,mode=1777 tmpfs /dev/shm && exec "$@"',
+                          "sh", sys.executable] + sys.argv)
 
 
 def xdotool(display, *args):
@@ -153,7 +240,7 @@ def xdotool(display, *args):
     return run_quiet(["xdotool"] + list(args), env).stdout.strip()
 
 
-def start_tracker(build, vemo, folder, server, display, frames, pulse_ms):
+def start_tracker(build, vemo, folder, server, display, frames, pulse_ms, jack=None):
     env = dict(server.env, DISPLAY=display.name, SDL_AUDIODRIVER="pulseaudio")
     if pulse_ms != "auto":
         env["PULSE_LATENCY_MSEC"] = str(pulse_ms)
@@ -161,6 +248,11 @@ def start_tracker(build, vemo, folder, server, display, frames, pulse_ms):
     args = [vemo or build + "/editor/vemo", "--scale", "1"]
     if frames:
         args += ["--audio-frames", str(frames)]
+    if jack:
+        env.update(JACK_DEFAULT_SERVER=jack.name, JACK_NO_START_SERVER="1")
+        args += ["--midi", "keys"]
+    else:
+        args += ["--midi", "none"]
     proc = subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=err)
     win = xdotool(display.name, "search", "--sync", "--name", "^vemo$").split("\n")[0]
     if not win:
@@ -179,6 +271,14 @@ def start_tracker(build, vemo, folder, server, display, frames, pulse_ms):
     time.sleep(0.3)
     send("Return")
     time.sleep(1)
+    if jack:
+        for _ in range(100):
+            if jack.connected():
+                break
+            time.sleep(0.1)
+        else:
+            raise SystemExit("the tracker did not connect to the MIDI sender")
+        send("space")  # jam mode: a note sounds and is not entered
     return proc, win, send
 
 
@@ -200,29 +300,47 @@ def server_latency(env):
     return " / ".join(l.strip() for l in out.split("\n") if "atency" in l)
 
 
-def press_keys(display, rec, presses, gap, silence):
-    """Presses the note key `presses` times, `gap` seconds apart (spread by a random fraction,
-    so that the presses fall on every phase of the device's callbacks); returns the latencies."""
+def press_keys(rec, sources, presses, gap, silence):
+    """Strikes the note `presses` times from each source, the sources taking turns, `gap` seconds
+    apart (spread by a random fraction, so that the presses fall on every phase of the device's
+    callbacks and of JACK's periods). A source is a pair of calls, the note's start (returning
+    when it was sent, before and after) and its end. Returns the latencies, a list per source."""
     keys = []
     for _ in range(presses):
-        time.sleep(gap + random.random() * 0.05)  # after the voice was silenced
-        before, after = display.key("z", True)
-        keys.append((before, after, len(rec.data) // 2))
-        time.sleep(0.15)
-        display.key("z", False)
-        silence()
+        for n, (down, up) in enumerate(sources):
+            time.sleep(gap + random.random() * 0.05)  # after the voice was silenced
+            before, after = down()
+            keys.append((n, before, after, len(rec.data) // 2))
+            time.sleep(0.15)
+            up()
+            silence()
     time.sleep(0.5)
     x = rec.samples()
-    result = []
-    for before, after, at in keys:
+    result = [[] for _ in sources]
+    for n, before, after, at in keys:
         # The note's onset: the first sound after the press was recorded.
         start = max(0, at - RATE // 10)
         found = [i for i in onsets(x, start) if (rec.played_at(i) or 0) > before]
         if not found:
-            result.append(None)
+            result[n].append(None)
             continue
-        result.append((rec.played_at(found[0]) - after) * 1000)
+        result[n].append((rec.played_at(found[0]) - after) * 1000)
     return result
+
+
+def figures(what, got, verbose):
+    ms = [g for g in got if g is not None]
+    line = "%s: median %5.1f ms, worst %5.1f ms, best %5.1f ms (%d of %d heard)" % (
+        what, statistics.median(ms) if ms else 0, max(ms) if ms else 0, min(ms) if ms else 0,
+        len(ms), len(got))
+    if verbose:
+        line += "\n      " + " ".join("%.1f" % g if g is not None else "-" for g in got)
+    return line
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def cpu_seconds(pid):
@@ -240,19 +358,25 @@ def busy_load():
     return procs
 
 
-def measure(args, frames, pulse_ms):
+def measure(args, frames, pulse_ms, period=None):
     folder = tempfile.mkdtemp(prefix="vemo_key_to_sound_")
     server = Server(folder)
     subprocess.run([args.build + "/tools/make_tone_song", folder + "/tone.vm2"], check=True,
                    stdout=subprocess.DEVNULL)
     display = Display()
+    jack = None
     rec = Recorder(server.env)
     tracker = None
     try:
+        if period:
+            display.start_window_manager(folder)
+            jack = Jack(folder, args.build, period)
         tracker, win, send = start_tracker(args.build, args.vemo, folder, server, display, frames,
-                                           pulse_ms)
+                                           pulse_ms, jack)
         said = server_latency(server.env)
         line = "frames %4s  PULSE_LATENCY_MSEC %4s  " % (frames or "def", pulse_ms)
+        if period:
+            line += "JACK period %d (%.2f ms)  " % (period, 1000 * period / RATE)
         if args.idle:
             # Nothing plays: the device parks. The tracker's processor time over the stretch.
             time.sleep(2)
@@ -274,15 +398,17 @@ def measure(args, frames, pulse_ms):
                                folder + "/hold.s16"], server.env).stdout.strip()
             line += "held %d s: %s" % (args.hold, check.replace("\n", "; "))
         else:
+            # The note key Z and MIDI note 36 (0x24) are the same note, C-2.
+            sources = [(lambda: display.key("z", True), lambda: display.key("z", False))]
+            if jack:
+                sources.append((lambda: jack.send("90 24 64"), lambda: jack.send("80 24 00")))
             # Alt+1 twice: voice 1 off (silenced) and on again, for the next press.
-            got = press_keys(display, rec, args.presses, args.gap,
-                             lambda: send("alt+1", "alt+1"))
-            ms = [g for g in got if g is not None]
-            line += "key to sound: median %5.1f ms, worst %5.1f ms, best %5.1f ms (%d of %d heard)" % (
-                statistics.median(ms) if ms else 0, max(ms) if ms else 0, min(ms) if ms else 0,
-                len(ms), len(got))
-            if args.verbose:
-                line += "\n    " + " ".join("%.1f" % g if g is not None else "-" for g in got)
+            got = press_keys(rec, sources, args.presses, args.gap, lambda: send("alt+1", "alt+1"))
+            if jack:
+                line += "(load %s)\n    " % load_average()
+            line += figures("key to sound", got[0], args.verbose)
+            if jack:
+                line += "\n    " + figures("MIDI to sound", got[1], args.verbose)
         xdotool(display.name, "key", "--window", win, "ctrl+q")
         time.sleep(0.3)
         xdotool(display.name, "key", "--window", win, "y")
@@ -302,6 +428,8 @@ def measure(args, frames, pulse_ms):
         server.stop()
         with open(folder + "/recording.s16", "wb") as f:
             f.write(bytes(rec.data[:len(rec.data) // 2 * 2]))
+        if jack:
+            jack.stop()
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
         else:
@@ -321,21 +449,34 @@ def main():
     p.add_argument("--idle", type=int, default=0,
                    help="measure the processor time of this many idle seconds instead")
     p.add_argument("--load", action="store_true", help="busy processes at nice 10 on every core")
+    p.add_argument("--midi", action="store_true",
+                   help="a MIDI note-on through JACK beside the note key, taking turns")
+    p.add_argument("--jack-period", default="64",
+                   help="with --midi: the JACK server's periods (frames at 48 kHz)")
     p.add_argument("--keep", action="store_true", help="keep the folder (recordings, logs)")
     p.add_argument("--verbose", action="store_true")
     args = p.parse_args()
     args.build = os.path.abspath(args.build)
-    for tool in ("pulseaudio", "parec", "pactl", "Xvfb", "xdotool"):
+    tools = ["pulseaudio", "parec", "pactl", "Xvfb", "xdotool"]
+    if args.midi:
+        tools += ["jackd", "jack_lsp", "openbox", "xprop"]
+    for tool in tools:
         if not shutil.which(tool):
             raise SystemExit(tool + " is missing (scripts/install-deps.sh installs it)")
+    if args.midi:
+        private_shm()
     load = busy_load() if args.load else []
     try:
-        with open("/proc/loadavg") as f:
-            print("load average: " + " ".join(f.read().split()[:3]) +
-                  (" (and %d busy processes at nice 10)" % len(load) if load else ""), flush=True)
+        print("load average: " + load_average() +
+              (" (and %d busy processes at nice 10)" % len(load) if load else "") +
+              ("" if not args.midi else ", JACK's registry in " +
+               ("a private /dev/shm" if os.environ.get("VEMO_LATENCY_PRIVATE_SHM") else
+                "the machine's /dev/shm (not root)")), flush=True)
+        periods = [int(p) for p in args.jack_period.split(",")] if args.midi else [None]
         for frames in [int(f) for f in args.frames.split(",")]:
             for pulse_ms in args.pulse_ms.split(","):
-                measure(args, frames, pulse_ms)
+                for period in periods:
+                    measure(args, frames, pulse_ms, period)
     finally:
         for proc in load:
             proc.send_signal(signal.SIGKILL)

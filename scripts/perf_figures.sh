@@ -76,6 +76,9 @@ python3 scripts/key_to_sound.py --build "$build" --frames 0 --gap 1.5 --verbose
 # The smaller server buffer that meets 8 ms, for comparison (it breaks more often under load).
 python3 scripts/key_to_sound.py --build "$build" --frames 64 --pulse-ms 4 --verbose
 
+section "Key and MIDI note to sound, taking turns (a private JACK server at three periods)"
+python3 scripts/key_to_sound.py --build "$build" --frames 0 --midi --jack-period 32,64,256 --verbose
+
 section "Idle with the audio device open"
 python3 scripts/key_to_sound.py --build "$build" --frames 0 --idle 20
 

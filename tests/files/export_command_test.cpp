@@ -298,6 +298,31 @@ TEST_F(Export, LeavesTheSongTheCursorTheEngineAndTheChipAsTheyWere) {
     EXPECT_NEAR(r.length_ns / 1e9, kSongSeconds, 0.02);
 }
 
+// A song whose name is longer than the prompt's 60 characters is offered whole, so the export
+// takes the song's own name; one longer than the row holds is never offered cut: the user is
+// told and types a new name.
+TEST_F(Export, LongNamesAreOfferedWholeOrNotAtAll) {
+    const std::string stem(66, 'n'); // 70 characters with the extension
+    savename = stem + ".vm2";
+    keys("@snap enter enter enter");
+    Export_Song();
+    EXPECT_EQ(snapshots.back()[3].substr(0, 81), "Export to: " + stem + ".wav");
+    EXPECT_TRUE(fs::exists(base + "/" + stem + ".wav"));
+
+    savename = std::string(100, 'x') + ".vm2";
+    snapshots.clear();
+    keys("@snap space");
+    answer("short.wav");
+    Export_Song();
+    ASSERT_FALSE(snapshots.empty());
+    EXPECT_EQ(snapshots[0][3].substr(0, 58),
+              "Filename too long to show - type a new one! - press a key.");
+    EXPECT_TRUE(fs::exists(base + "/short.wav"));
+    for (auto &e : fs::directory_iterator(base))
+        EXPECT_EQ(e.path().filename().string().find("xxxxxxxxxx"), std::string::npos);
+    EXPECT_TRUE(keys_used());
+}
+
 TEST_F(Export, EscWritesNothing) {
     size_t files = 0;
     for ([[maybe_unused]] auto &e : fs::directory_iterator(base)) ++files;

@@ -3,12 +3,16 @@
 //
 //   90 3C 64      one message of these bytes (hex)
 //   sysex N       a system exclusive message of N data bytes
+//   stamp 90 3C 64  one message, answered "sent NS": the monotonic clock in nanoseconds when
+//                 RtMidi had it (scripts/key_to_sound.py measures from there)
 //   quit          closes the port and ends (as does the end of input)
 //
-// and answers each line with "sent".
+// and answers each other line with "sent".
 //
 // midi_sender jack|alsa CLIENT
 #include <RtMidi.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +36,8 @@ int main(int argc, char **argv) {
             std::istringstream words(line);
             std::vector<unsigned char> m;
             std::string w;
+            bool stamp = line.rfind("stamp ", 0) == 0;
+            if (stamp) words >> w; // the word itself
             if (line.rfind("sysex ", 0) == 0) {
                 size_t n = std::stoul(line.substr(6));
                 m.push_back(0xF0);
@@ -42,7 +48,13 @@ int main(int argc, char **argv) {
                     m.push_back(static_cast<unsigned char>(std::stoul(w, nullptr, 16)));
             }
             if (!m.empty()) out.sendMessage(&m);
-            std::printf("sent\n");
+            if (stamp) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("sent %lld\n", now.tv_sec * 1000000000LL + now.tv_nsec);
+            } else {
+                std::printf("sent\n");
+            }
             std::fflush(stdout);
         }
     } catch (const RtMidiError &e) {
