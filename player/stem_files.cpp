@@ -105,56 +105,60 @@ bool all_ended(const StemWork &w) {
     return std::all_of(std::begin(w.ended), std::end(w.ended), [](bool e) { return e; });
 }
 
+// Takes whatever is ready next and does it (the lock released meanwhile); false when there is
+// nothing to take now.
+bool work_once(Stems &s, std::unique_lock<std::mutex> &lock) {
+    StemWork &w = *s.work;
+    bool end = false;
+    int t = pick(w, end);
+    if (t == kNothing) return false;
+    if (t == kSplit) {
+        w.splitting = true;
+        Block &b = w.slot[w.split % kMaxBlocks];
+        lock.unlock();
+        split_block(s, b.mixed.data(), b.voices.data(), b.mixed.size());
+        lock.lock();
+        w.splitting = false;
+        w.split++;
+        w.task.notify_all(); // every voice has a block to write now
+    } else if (end) {
+        w.busy[t] = true;
+        int64_t frames = w.frames;
+        lock.unlock();
+        end_voice(s, t, frames);
+        if (!s.sound[t].ok) w.failed = true;
+        lock.lock();
+        w.busy[t] = false;
+        w.ended[t] = true;
+        if (all_ended(w)) w.task.notify_all();
+    } else {
+        w.busy[t] = true;
+        int64_t from = w.next[t], to = std::min(w.split, from + kTake);
+        lock.unlock();
+        for (int64_t b = from; b < to; ++b) {
+            const Block &block = w.slot[b % kMaxBlocks];
+            write_voice(s, t, block.voices.data(), block.mixed.size());
+        }
+        if (!s.sound[t].ok) w.failed = true;
+        lock.lock();
+        w.busy[t] = false;
+        w.next[t] = to;
+        int64_t freed = *std::min_element(std::begin(w.next), std::end(w.next));
+        if (freed > w.freed) {
+            w.freed = freed;
+            w.room.notify_one();
+        }
+        if (w.closing) w.task.notify_all(); // its file may be ended now, by any thread
+    }
+    return true;
+}
+
 void run_worker(Stems &s) {
     pthread_setname_np(pthread_self(), "vemoplay-stems");
     StemWork &w = *s.work;
     std::unique_lock<std::mutex> lock(w.mu);
-    for (;;) {
-        bool end = false;
-        int t = pick(w, end);
-        if (t == kSplit) {
-            w.splitting = true;
-            Block &b = w.slot[w.split % kMaxBlocks];
-            lock.unlock();
-            split_block(s, b.mixed.data(), b.voices.data(), b.mixed.size());
-            lock.lock();
-            w.splitting = false;
-            w.split++;
-            w.task.notify_all(); // every voice has a block to write now
-        } else if (t != kNothing && end) {
-            w.busy[t] = true;
-            int64_t frames = w.frames;
-            lock.unlock();
-            end_voice(s, t, frames);
-            if (!s.sound[t].ok) w.failed = true;
-            lock.lock();
-            w.busy[t] = false;
-            w.ended[t] = true;
-            if (all_ended(w)) w.task.notify_all();
-        } else if (t != kNothing) {
-            w.busy[t] = true;
-            int64_t from = w.next[t], to = std::min(w.split, from + kTake);
-            lock.unlock();
-            for (int64_t b = from; b < to; ++b) {
-                const Block &block = w.slot[b % kMaxBlocks];
-                write_voice(s, t, block.voices.data(), block.mixed.size());
-            }
-            if (!s.sound[t].ok) w.failed = true;
-            lock.lock();
-            w.busy[t] = false;
-            w.next[t] = to;
-            int64_t freed = *std::min_element(std::begin(w.next), std::end(w.next));
-            if (freed > w.freed) {
-                w.freed = freed;
-                w.room.notify_one();
-            }
-            if (w.closing) w.task.notify_all(); // its file may be ended now, by any thread
-        } else if (all_ended(w)) {
-            return;
-        } else {
-            w.task.wait(lock);
-        }
-    }
+    while (!all_ended(w))
+        if (!work_once(s, lock)) w.task.wait(lock);
 }
 
 void start_work(Stems &s) {
@@ -200,7 +204,9 @@ void pass_on(Stems &s) {
     }
     StemWork &w = *s.work;
     std::unique_lock<std::mutex> lock(w.mu);
-    w.room.wait(lock, [&] { return w.handed - w.freed < kMaxBlocks; });
+    // While every slot is taken, the render's thread lends a hand rather than wait.
+    while (w.handed - w.freed >= kMaxBlocks)
+        if (!work_once(s, lock)) w.room.wait(lock);
     Block &b = w.slot[w.handed % kMaxBlocks];
     std::swap(b.mixed, s.mixed);
     std::swap(b.voices, s.voices);

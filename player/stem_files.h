@@ -22,9 +22,10 @@ namespace vemoplay {
 // the render hands the chip's output over in blocks, and each thread takes whatever is ready
 // next, first the split of the next block into the voices (player/stem_split.h), then the
 // writes of a voice's blocks (resampled, into its file, in order), the voice furthest behind
-// first. So the nine take about the time of one where there are cores for them, and no thread
-// waits for work another could hand it; the files are the same as when everything is done one
-// after the other on the render's thread (threads = false).
+// first; the render's own thread takes such work too while every slot for the next block is
+// taken, rather than wait. So the nine take about the time of one where there are cores for
+// them, and no thread waits for work another could hand it; the files are the same as when
+// everything is done one after the other on the render's thread (threads = false).
 struct StemWork;
 
 struct Stems {
