@@ -14,26 +14,27 @@
 #include <vector>
 
 #include "platform/files/file_replace.h"
-#include "player/sound_writer.h"
+#include "platform/sound/resampled_file.h"
 
 namespace vemoplay {
 
-// The work is shared out among threads: the render hands the chip's output over in blocks to a
-// thread that splits it into the voices (stems_split), which hands the voices on to the writers
-// (player/sound_writer.h), one for each core the render may use besides its own (voice c on
-// writer c % writers), which resample and write them. So the nine take about the time of one
-// where there are cores for them; the files are the same as when everything is done one after
-// the other on the render's thread (threads = false).
-struct StemSplitter;
+// The work is shared out among threads, one for each core the render may use besides its own:
+// the render hands the chip's output over in blocks, and each thread takes whatever is ready
+// next, first the split of the next block into the voices (player/stem_split.h), then the
+// writes of a voice's blocks (resampled, into its file, in order), the voice furthest behind
+// first; the render's own thread takes such work too while every slot for the next block is
+// taken, rather than wait. So the nine take about the time of one where there are cores for
+// them, and no thread waits for work another could hand it; the files are the same as when
+// everything is done one after the other on the render's thread (threads = false).
+struct StemWork;
 
 struct Stems {
     bool threads = true;  // set before stems_begin
     int64_t fade = 0;     // set before stems_begin: each stem fades out over its last samples
     std::string names[9]; // the stems' file names
     FileReplacement file[9];
-    SoundWriter *writer[9] = {};
-    int writers = 0;
-    StemSplitter *splitter = nullptr;
+    ResampledFile sound[9]; // each stem's resampler and file, while the render runs
+    StemWork *work = nullptr;
     std::vector<int16_t> mixed, voices; // the render's output not yet passed on
     bool sounded[9] = {};               // the voice's output was not silent somewhere
     bool ok = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace vemoplay {
 
@@ -39,66 +40,114 @@ void split_output_stage(const int16_t *voices, int16_t mixed, int16_t *stems) {
     stems[loudest] = static_cast<int16_t>(stems[loudest] + left);
 }
 
-namespace {
-using v4i = int __attribute__((vector_size(4 * sizeof(int))));
-using v4f = float __attribute__((vector_size(4 * sizeof(float))));
+// The vectors below live in registers and inlined functions only: no call passes one, so the
+// note that AVX changes how they would be passed does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
-[[gnu::always_inline]] inline v4i magnitude(v4i x) {
-    v4i negative = x >> 31;
+namespace {
+using v8i = int __attribute__((vector_size(8 * sizeof(int))));
+using v8f = float __attribute__((vector_size(8 * sizeof(float))));
+using v8s = int16_t __attribute__((vector_size(8 * sizeof(int16_t))));
+
+[[gnu::always_inline]] inline v8i load8(const int16_t *p) {
+    v8s v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, v8i);
+}
+
+[[gnu::always_inline]] inline void store8(int16_t *p, v8i x) {
+    v8s v = __builtin_convertvector(x, v8s);
+    std::memcpy(p, &v, sizeof v);
+}
+
+[[gnu::always_inline]] inline v8i magnitude(v8i x) {
+    v8i negative = x >> 31;
     return (x ^ negative) - negative;
 }
 
-// Four samples k .. k+3 at once, as split_output_stage does each, in place in the lanes;
+[[gnu::always_inline]] inline bool none_of(v8i mask) {
+    v8i z = {};
+    return std::memcmp(&mask, &z, sizeof mask) == 0;
+}
+
+// Eight samples k .. k+7 at once, as split_output_stage does each, in place in the lanes;
 // `heard` collects them.
-[[gnu::always_inline]] inline void split_four(int16_t *const *lane, const int16_t *mixed, size_t k,
-                                              v4i *heard) {
-    v4i x[9], mixed8;
-    for (int j = 0; j < 4; ++j) {
-        for (int c = 0; c < 9; ++c) x[c][j] = lane[c][k + size_t(j)];
-        mixed8[j] = mixed[k + size_t(j)];
+[[gnu::always_inline]] inline void split_eight(int16_t *const *lane, const int16_t *mixed, size_t k,
+                                               v8i *heard) {
+    v8i x[9];
+    for (int c = 0; c < 9; ++c) x[c] = load8(lane[c] + k);
+    v8i sum = x[0];
+    for (int c = 1; c < 9; ++c) sum += x[c];
+    v8i correction = load8(mixed + k) - sum;
+    // Sums the output stage leaves as they are (all of them below 512 in magnitude): nothing
+    // moves.
+    if (none_of(correction)) {
+        for (int c = 0; c < 9; ++c) heard[c] |= x[c];
+        return;
     }
-    // The sum, the weight and the loudest voice (the first of the largest magnitude).
-    v4i m[9], sum = x[0], loudest = {}, peak;
+    // The weight and the loudest voice (the first of the largest magnitude).
+    v8i m[9], loudest = {}, peak;
     m[0] = peak = magnitude(x[0]);
-    v4i weight = m[0];
+    v8i weight = m[0];
     for (int c = 1; c < 9; ++c) {
         m[c] = magnitude(x[c]);
-        sum += x[c];
         weight += m[c];
-        v4i louder = m[c] > peak; // -1 where it is
+        v8i louder = m[c] > peak; // -1 where it is
         loudest = (loudest & ~louder) | (c & louder);
         peak = (peak & ~louder) | (m[c] & louder);
     }
-    v4i none = weight == 0;
-    v4i correction = (mixed8 - sum) & ~none; // no weight: no correction either
+    v8i none = weight == 0;
+    correction &= ~none; // no weight: no correction either
     weight = (weight & ~none) | (1 & none);
-    // Each share: |correction| * |voice| / weight rounded down, from a reciprocal in single
-    // precision (off by at most one), put right in integers; then the correction's sign.
-    v4i size = magnitude(correction), negative = correction >> 31, left = correction;
-    v4f reciprocal = 1.0f / __builtin_convertvector(weight, v4f);
-    for (int c = 0; c < 9; ++c) {
-        v4i a = size * m[c];
-        v4i q = __builtin_convertvector(__builtin_convertvector(a, v4f) * reciprocal, v4i);
-        q += q * weight > a;        // -1 where q is one too many
-        q -= (q + 1) * weight <= a; // +1 where it is one too few
-        v4i share = (q ^ negative) - negative;
-        x[c] += share;
-        left -= share;
+    v8i size = magnitude(correction), negative = correction >> 31, left = correction;
+    // Each share is |correction| * |voice| / weight rounded down, then given the correction's
+    // sign. Where every share is 0 (a correction smaller than the weight over the loudest
+    // voice's magnitude) there is nothing to divide.
+    if (!none_of(size * peak >= weight)) {
+        if (none_of(size >= 64) && none_of(weight >= (1 << 18))) {
+            // A quotient that is not whole lies below |correction| < 64, and the weight below
+            // 2^18: with q its whole part, (q + 1) * weight < 2^24, so the quotient rounded
+            // correctly in single precision never reaches q + 1, and its truncation is exact.
+            v8f weights = __builtin_convertvector(weight, v8f);
+            for (int c = 0; c < 9; ++c) {
+                if (none_of(m[c])) continue; // a silent voice takes no share
+                v8i q = __builtin_convertvector(__builtin_convertvector(size * m[c], v8f) / weights,
+                                                v8i);
+                v8i share = (q ^ negative) - negative;
+                x[c] += share;
+                left -= share;
+            }
+        } else {
+            // Saturated sums: a reciprocal in single precision (off by at most one), put right
+            // in integers.
+            v8f reciprocal = 1.0f / __builtin_convertvector(weight, v8f);
+            for (int c = 0; c < 9; ++c) {
+                v8i a = size * m[c];
+                v8i q = __builtin_convertvector(__builtin_convertvector(a, v8f) * reciprocal, v8i);
+                q += q * weight > a;        // -1 where q is one too many
+                q -= (q + 1) * weight <= a; // +1 where it is one too few
+                v8i share = (q ^ negative) - negative;
+                x[c] += share;
+                left -= share;
+            }
+        }
     }
     for (int c = 0; c < 9; ++c) {
         x[c] += left & (loudest == c);
-        for (int j = 0; j < 4; ++j) lane[c][k + size_t(j)] = static_cast<int16_t>(x[c][j]);
+        store8(lane[c] + k, x[c]);
         heard[c] |= x[c];
     }
 }
 } // namespace
 
-// Built for AVX2 as well (integer products of four lanes in one instruction): the same results.
+// Built for AVX2 as well (eight 32-bit lanes in one register): the same results.
 VECTOR_CLONES void split_voices(int16_t *const *lane, const int16_t *mixed, size_t n,
                                 bool *sounded) {
-    v4i heard[9] = {};
+    v8i heard[9] = {};
     size_t k = 0;
-    for (; k + 4 <= n; k += 4) split_four(lane, mixed, k, heard);
+    for (; k + 8 <= n; k += 8) split_eight(lane, mixed, k, heard);
     for (; k < n; ++k) {
         int16_t voices[9], split[9];
         for (int c = 0; c < 9; ++c) voices[c] = lane[c][k];
@@ -109,8 +158,7 @@ VECTOR_CLONES void split_voices(int16_t *const *lane, const int16_t *mixed, size
         }
     }
     for (int c = 0; c < 9; ++c)
-        for (int j = 0; j < 4; ++j)
-            if (heard[c][j] != 0) sounded[c] = true;
+        if (!none_of(heard[c])) sounded[c] = true;
 }
 
 } // namespace vemoplay

@@ -54,7 +54,7 @@ inline void shift_memory_idle(Opl2Channel &ch, int len) {
 Plan opl2_plan_channel(const Opl2Chip &chip, int c, const Scratch &s);
 
 // Mixes the `len` steps of the block into s.mix (and, with `tap`, every channel's own output
-// into s.voice), and leaves every channel's modulator memory as it is after the block. Melodic
-// channels follow `plan`; in rhythm mode channels 6 to 8 are the drums.
+// into s.voice), and leaves every channel's modulator memory as it is after the block.
+// Melodic channels follow `plan`; in rhythm mode channels 6 to 8 are the drums.
 void opl2_mix_block(Opl2Chip &chip, const Plan *plan, int len, Scratch &s, const Opl2Tables &t,
                     bool tap);

@@ -245,6 +245,8 @@ void block(Opl2Chip &chip, int16_t *out, int16_t *voices, size_t stride, int len
     if (voices && stride == 0)
         for (int j = 0; j < len; j++)
             for (int c = 0; c < 9; c++) voices[9 * j + c] = s.voice[c][j];
+    // The lanes get each voice in one copy: faster than the mix's stores straight into them,
+    // which are far apart in memory and not in the cache.
     if (voices && stride != 0)
         for (int c = 0; c < 9; c++)
             std::memcpy(voices + c * stride, s.voice[c], size_t(len) * sizeof *voices);

@@ -25,6 +25,7 @@ struct Voice {
     unsigned fb_shift;      // s = 10 - FB, or 31 without feedback
     int off_mask, add_mask; // M1 / 2 goes to the carrier phase (FM) or the output
     int c;
+    int16_t *tap; // the channel's own output, with the voice tap on
 };
 
 // The carrier of a channel whose modulator is silent, heard on its own.
@@ -32,6 +33,7 @@ struct Carrier {
     const uint16_t *steps; // the carrier's arrays
     const uint16_t *wc;
     int c;
+    int16_t *tap;
 };
 
 inline int opval(const uint16_t *wave, int p, int att4, const int16_t *mag) {
@@ -49,10 +51,11 @@ void memory_after(Opl2Channel &ch, int len, const int *last) {
     }
 }
 
-// Channel `c`'s output at step `j` goes into the mix, and to the tap.
-template <bool Tap> inline void add_output(Scratch &s, int c, int j, int out) {
+// Channel `c`'s output at step `j` goes into the mix, and is its output at the tap (which each
+// channel's loop writes once per step: no clearing first, no sum to read back).
+template <bool Tap> inline void put_output(Scratch &s, int c, int j, int out) {
     s.mix[j] += out;
-    if constexpr (Tap) s.voice[c][j] = int16_t(s.voice[c][j] + out);
+    if constexpr (Tap) s.voice[c][j] = int16_t(out);
 }
 
 // `N` channels with both operators audible and `C` carriers on their own, through `len` steps.
@@ -78,7 +81,7 @@ void run_channels(Opl2Chip &chip, const Voice *v, const Carrier *car, int len, S
             int out =
                 (opval(v[k].wc, p[car_phase] + (half & v[k].off_mask), p[car_att], mag) >> 1) +
                 (half & v[k].add_mask);
-            if constexpr (Tap) s.voice[v[k].c][j] = int16_t(s.voice[v[k].c][j] + out);
+            if constexpr (Tap) v[k].tap[j] = int16_t(out);
             sum += out;
             bb[k] = a[k] + fb_bias;
             a[k] = mod;
@@ -87,7 +90,7 @@ void run_channels(Opl2Chip &chip, const Voice *v, const Carrier *car, int len, S
         for (int e = 0; e < C; e++) {
             const uint16_t *p = car[e].steps + j;
             int out = mag[unsigned(car[e].wc[p[0]]) + p[block_len]] >> 1;
-            if constexpr (Tap) s.voice[car[e].c][j] = int16_t(s.voice[car[e].c][j] + out);
+            if constexpr (Tap) car[e].tap[j] = int16_t(out);
             sum += out;
         }
         s.mix[j] += sum;
@@ -144,28 +147,31 @@ void run_all(Opl2Chip &chip, const Voice *v, int nv, const Carrier *car, int nc,
 
 // A channel whose modulator stays silent: its carrier alone, except that step 0 still sees the
 // modulator value of the step before the block, as M1. Carriers that may be heard go to `car`
-// for the shared loop, which computes them as if M1 were 0; step 0 is mended here.
-template <bool Tap>
-void silent_modulator(Opl2Chip &chip, int c, int len, Scratch &s, const Opl2Tables &t, Carrier *car,
-                      int &nc) {
+// for the shared loop, which computes them as if M1 were 0; step 0 is mended here in the mix,
+// and returned, to be added to the channel's step 0 at the tap once the loop has written it.
+int silent_modulator(Opl2Chip &chip, int c, int len, Scratch &s, const Opl2Tables &t, Carrier *car,
+                     int &nc, bool &heard) {
     Opl2Channel &ch = chip.ch[c];
     bool additive = chip.reg[0xC0 + c] & 1;
-    int m1 = ch.mnew;
-    if (s.att_min[2 * c + 1] >= silent_att4) {
-        if (additive) add_output<Tap>(s, c, 0, m1 >> 1);
+    int m1 = ch.mnew, mend = 0;
+    heard = s.att_min[2 * c + 1] < silent_att4;
+    if (!heard) {
+        if (additive) mend = m1 >> 1;
     } else {
         const uint16_t *wc = t.wave[chip.op[2 * c + 1].ws];
         const OpSteps &oc = s.op[2 * c + 1];
-        car[nc++] = Carrier{oc.phase, wc, c};
+        car[nc++] = Carrier{oc.phase, wc, c, s.voice[c]};
         if (m1 != 0) {
             int plain = opval(wc, oc.phase[0], oc.att4[0], t.mag) >> 1;
             int exact = additive ? (m1 >> 1) + plain
                                  : opval(wc, oc.phase[0] + (m1 >> 1), oc.att4[0], t.mag) >> 1;
-            add_output<Tap>(s, c, 0, exact - plain);
+            mend = exact - plain;
         }
     }
+    s.mix[0] += mend;
     const int zeros[3] = {0, 0, 0};
     memory_after(ch, len, zeros);
+    return mend;
 }
 
 void keep_last_modulator_values(Opl2Chip &chip, int c, int len, Scratch &s, const Opl2Tables &t) {
@@ -199,19 +205,19 @@ template <bool Tap> void rhythm_mix(Opl2Chip &chip, Scratch &s, int len, const O
             int f = ((m1 + m2) >> fb_shift) & fb_mask;
             mnew = opval(w[0], op[0].phase[j] + f, op[0].att4[j], mag);
             int car = opval(w[1], op[1].phase[j] + ((mnew >> 1) & off_mask), op[1].att4[j], mag);
-            add_output<Tap>(s, 6, j, (car >> 1) * 2);
+            put_output<Tap>(s, 6, j, (car >> 1) * 2);
         }
         if (hs_on) {
             int hh = x * 0x200 + (nb == x ? 0xD0 : 0x34);
             int sd = (((p13 >> 8) & 1) ? 0x200 : 0x100) ^ (nb * 0x100);
-            add_output<Tap>(s, 7, j,
+            put_output<Tap>(s, 7, j,
                             ((opval(w[2], hh, op[2].att4[j], mag) >> 1) +
                              (opval(w[3], sd, op[3].att4[j], mag) >> 1)) *
                                 2);
         }
         if (tt_on) {
             int tc = 0x100 + x * 0x200;
-            add_output<Tap>(s, 8, j,
+            put_output<Tap>(s, 8, j,
                             ((opval(w[4], op[4].phase[j], op[4].att4[j], mag) >> 1) +
                              (opval(w[5], tc, op[5].att4[j], mag) >> 1)) *
                                 2);
@@ -229,11 +235,11 @@ void mix_block(Opl2Chip &chip, const Plan *plan, int len, Scratch &s, const Opl2
     bool rhythm = chip.reg[0xBD] & 0x20;
     int melodic = rhythm ? 6 : 9;
     std::fill(s.mix, s.mix + len, 0);
-    if constexpr (Tap)
-        for (auto &v : s.voice) std::fill(v, v + len, int16_t(0));
     Voice voices[9];
     Carrier car[9];
     int nv = 0, nc = 0;
+    bool written[9] = {}; // the channel's loop writes its output at the tap
+    int mend[9] = {};     // then added to its step 0
     for (int c = 0; c < melodic; c++) {
         Opl2Channel &ch = chip.ch[c];
         switch (plan[c]) {
@@ -241,7 +247,7 @@ void mix_block(Opl2Chip &chip, const Plan *plan, int len, Scratch &s, const Opl2
             shift_memory_idle(ch, len);
             continue;
         case Plan::silent_modulator:
-            silent_modulator<Tap>(chip, c, len, s, t, car, nc);
+            mend[c] = silent_modulator(chip, c, len, s, t, car, nc, written[c]);
             continue;
         case Plan::silent_fm_carrier:
             keep_last_modulator_values(chip, c, len, s, t);
@@ -260,9 +266,19 @@ void mix_block(Opl2Chip &chip, const Plan *plan, int len, Scratch &s, const Opl2
         v.off_mask = (rc0 & 1) ? 0 : -1;
         v.add_mask = ~v.off_mask;
         v.c = c;
+        v.tap = s.voice[c];
+        written[c] = true;
     }
     run_all<Tap>(chip, voices, nv, car, nc, len, s, t.mag);
-    if (rhythm) rhythm_mix<Tap>(chip, s, len, t);
+    if (rhythm) {
+        rhythm_mix<Tap>(chip, s, len, t);
+        for (int c = 6; c < 9; c++) written[c] = chip.ch[c].active;
+    }
+    if constexpr (Tap)
+        for (int c = 0; c < 9; c++) {
+            if (!written[c]) std::fill(s.voice[c], s.voice[c] + len, int16_t(0));
+            s.voice[c][0] = int16_t(s.voice[c][0] + mend[c]);
+        }
 }
 
 } // namespace

@@ -5,14 +5,20 @@
 #include <cerrno>
 #include <vector>
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
 
 #include "platform/files/file_replace.h"
 
-// Samples are gathered and handed to libsndfile a megabyte at a time: the kernel takes a large
-// write for less than half the cost of the same bytes in libsndfile's own 16 KB pieces.
-constexpr size_t kBufferSamples = 512 * 1024;
+// Samples are gathered and handed to libsndfile 64 KB at a time: the kernel takes such a write
+// for far less than the same bytes in libsndfile's own 16 KB pieces, and the buffer stays in the
+// processor's cache, where a megabyte's would not (nine stems write at once).
+constexpr size_t kBufferSamples = 32 * 1024;
+// Each time this much more has been written, the disk is asked to start writing it (without
+// waiting for it): the data goes to the disk while the render goes on, and the sync before the
+// file is put in place does not wait for all of it at once.
+constexpr size_t kWriteBackBytes = 1 << 20;
 
 struct SoundFile {
     SNDFILE *file = nullptr; // libsndfile's handle, or nullptr for a streamed WAV
@@ -20,7 +26,9 @@ struct SoundFile {
     bool ok = true;
     std::string error;
     std::vector<int16_t> buffer;
-    FileReplacement out; // the file sound_file_create made (fd -1 for a caller's descriptor)
+    int fd = -1;               // the descriptor the file goes to
+    size_t unwritten_back = 0; // bytes written since the disk was last asked to write them
+    FileReplacement out;       // the file sound_file_create made (fd -1 for a caller's descriptor)
 };
 
 namespace {
@@ -80,7 +88,13 @@ void flush(SoundFile *f) {
             f->error = replace_error_text(errno);
         }
     }
+    f->unwritten_back += 2 * f->buffer.size();
     f->buffer.clear();
+    if (f->unwritten_back >= kWriteBackBytes) {
+        // Fails harmlessly where there is no disk behind (a pipe, a FIFO, a terminal).
+        sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        f->unwritten_back = 0;
+    }
 }
 } // namespace
 
@@ -115,6 +129,7 @@ SoundFile *sound_file_create_fd(int fd, int rate, bool flac, std::string &error)
         }
         auto *f = new SoundFile;
         f->stream_fd = fd;
+        f->fd = fd;
         return f;
     }
     SF_INFO info = info_for(rate, flac);
@@ -125,6 +140,7 @@ SoundFile *sound_file_create_fd(int fd, int rate, bool flac, std::string &error)
     }
     auto *f = new SoundFile;
     f->file = file;
+    f->fd = fd;
     return f;
 }
 

@@ -184,18 +184,19 @@ TEST(SplitOutputStage, SharesAddUpToTheOutput) {
 
 namespace {
 // Voices as the chip gives them (loud, of both signs, some silent, some sums far beyond the
-// output's range) and an output with the output stage's kind of correction: truncated low bits,
-// saturation.
+// output's range; each voice's magnitude at most 2^top_bits, 2^13 as from the chip, 2^15 the
+// most a stem's sample can hold) and an output with the output stage's kind of correction:
+// truncated low bits, saturation.
 void random_output(size_t n, uint32_t seed, std::vector<int16_t> &voices,
-                   std::vector<int16_t> &mixed) {
+                   std::vector<int16_t> &mixed, int top_bits = 13) {
     voices.assign(9 * n, 0);
     mixed.assign(n, 0);
     for (size_t k = 0; k < n; ++k) {
         int sum = 0;
         for (int c = 0; c < 9; ++c) {
             seed = seed * 1664525u + 1013904223u;
-            int range = (seed >> 8) % 4 == 0 ? 0 : 1 << (4 + (seed >> 12) % 10);
-            int v = range == 0 ? 0 : int((seed >> 16) % uint32_t(2 * range + 1)) - range;
+            int range = (seed >> 8) % 4 == 0 ? 0 : 1 << (4 + (seed >> 12) % (top_bits - 3));
+            int v = range == 0 ? 0 : int((seed >> 16) % uint32_t(2 * range)) - range;
             voices[9 * k + size_t(c)] = int16_t(v);
             sum += v;
         }
@@ -212,31 +213,35 @@ std::vector<char> bytes_of(const std::string &path) {
 }
 } // namespace
 
-// A block is split as each of its samples is on its own, whatever its length.
+// A block is split as each of its samples is on its own, whatever its length, with voices as
+// loud as the chip's and as loud as 16 bits go.
 TEST(SplitOutputStage, BlocksSplitAsEachSampleDoes) {
-    for (size_t n : {1u, 3u, 4u, 1003u, 20000u}) {
-        std::vector<int16_t> voices, mixed;
-        random_output(n, uint32_t(n), voices, mixed);
-        std::vector<int16_t> lanes[9];
-        int16_t *lane[9];
-        for (int c = 0; c < 9; ++c) {
-            lanes[c].resize(n);
-            for (size_t k = 0; k < n; ++k) lanes[c][k] = voices[9 * k + size_t(c)];
-            lane[c] = lanes[c].data();
-        }
-        bool sounded[9] = {};
-        vemoplay::split_voices(lane, mixed.data(), n, sounded);
-        bool heard[9] = {};
-        for (size_t k = 0; k < n; ++k) {
-            int16_t want[9];
-            vemoplay::split_output_stage(voices.data() + 9 * k, mixed[k], want);
+    for (int top_bits : {13, 15})
+        for (size_t n : {1u, 3u, 4u, 9u, 1003u, 20000u}) {
+            SCOPED_TRACE(top_bits);
+            std::vector<int16_t> voices, mixed;
+            random_output(n, uint32_t(n), voices, mixed, top_bits);
+            std::vector<int16_t> lanes[9];
+            int16_t *lane[9];
             for (int c = 0; c < 9; ++c) {
-                ASSERT_EQ(lanes[c][k], want[c]) << "sample " << k << " of " << n << ", voice " << c;
-                heard[c] = heard[c] || want[c] != 0;
+                lanes[c].resize(n);
+                for (size_t k = 0; k < n; ++k) lanes[c][k] = voices[9 * k + size_t(c)];
+                lane[c] = lanes[c].data();
             }
+            bool sounded[9] = {};
+            vemoplay::split_voices(lane, mixed.data(), n, sounded);
+            bool heard[9] = {};
+            for (size_t k = 0; k < n; ++k) {
+                int16_t want[9];
+                vemoplay::split_output_stage(voices.data() + 9 * k, mixed[k], want);
+                for (int c = 0; c < 9; ++c) {
+                    ASSERT_EQ(lanes[c][k], want[c])
+                        << "sample " << k << " of " << n << ", voice " << c;
+                    heard[c] = heard[c] || want[c] != 0;
+                }
+            }
+            for (int c = 0; c < 9; ++c) EXPECT_EQ(sounded[c], heard[c]) << "voice " << c;
         }
-        for (int c = 0; c < 9; ++c) EXPECT_EQ(sounded[c], heard[c]) << "voice " << c;
-    }
 }
 
 // The stems split, resampled and written on their threads are byte for byte those written one
