@@ -28,8 +28,12 @@ bool JackServer::start(const std::string &dir, std::string &why) {
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
+    // Real-time, as JACK runs on a musician's machine (where the system does not grant it, the
+    // server says so and runs without). Without it, on a loaded machine a client's cycle can come
+    // too late once, and from then on the server finds it "not finished" every cycle: nothing
+    // more of that client ever arrives.
     pid =
-        spawn({"jackd", "-r", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"}, -1, -1, log);
+        spawn({"jackd", "-R", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"}, -1, -1, log);
     if (!pid) return why = "jackd does not start", false;
     // Ready when a client is answered.
     bool up =

@@ -40,6 +40,9 @@ class MidiServer : public testing::Test {
         midi_input_reset();
     }
     void TearDown() override {
+        // What the server and the senders said, where a test failed.
+        if (HasFailure())
+            std::system(("tail -n 30 " + server.log + " " + g_dir + "/sender_*.err").c_str());
         midi_close();
         midi_input_reset();
     }
