@@ -8,7 +8,7 @@
 // chain (the chip kept ahead, the resampler steered by the device's clock, the device parked and
 // woken), which breaks the tone at any buffer when it is wrong. At the default 8 ms a machine
 // that is held up for longer than that breaks the tone whatever the program does; on a virtual
-// machine with two cores and a parallel build that happens about once a minute, and a stall of
+// machine with two cores beside 15 busy processes that happened once a minute, and a stall of
 // the whole machine is counted by the program as an underrun while the null sink, stalled with
 // it, records no break. The default's figures are measured by scripts/key_to_sound.py (README).
 #include "tests/platform/tone_breaks.h"
