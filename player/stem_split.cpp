@@ -47,6 +47,10 @@ void split_output_stage(const int16_t *voices, int16_t mixed, int16_t *stems) {
 #endif
 
 namespace {
+// Eight lanes of 32 bits are wider than the baseline x86-64 registers: passed or returned by
+// value they would take another calling convention with AVX. These helpers have internal linkage
+// and are always inlined, so no call between builds of differing flags ever passes one.
+#pragma GCC diagnostic ignored "-Wpsabi"
 using v8i = int __attribute__((vector_size(8 * sizeof(int))));
 using v8f = float __attribute__((vector_size(8 * sizeof(float))));
 using v8s = int16_t __attribute__((vector_size(8 * sizeof(int16_t))));
@@ -67,7 +71,7 @@ using v8s = int16_t __attribute__((vector_size(8 * sizeof(int16_t))));
     return (x ^ negative) - negative;
 }
 
-[[gnu::always_inline]] inline bool none_of(v8i mask) {
+[[gnu::always_inline]] inline bool none_of(const v8i &mask) {
     v8i z = {};
     return std::memcmp(&mask, &z, sizeof mask) == 0;
 }
