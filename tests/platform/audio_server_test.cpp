@@ -41,16 +41,20 @@ pid_t g_server = 0;
 std::string g_skip;         // why the server is not there
 constexpr int kRoomMs = 40; // the server buffer the programs are given (see the top)
 
-// The audio processes (the server, the recorder, the player, the tracker) run at a real-time
-// priority where the system allows it, as a desktop gives a sound server and the audio thread
-// of a music program: on a loaded machine a few milliseconds without the processor would
-// otherwise break the tone whatever the program does.
+// The server and the recorder run at a real-time priority where the system allows it, as a
+// desktop gives a sound server: on a loaded machine a few milliseconds without the processor
+// would otherwise break the tone whatever the program does. The programs themselves start at
+// the normal priority, as a user starts them: their audio thread asks for real-time scheduling
+// on its own. (A whole program at real-time priority would also meet the limit SDL puts on a
+// real-time thread's time without a pause when it asks RealtimeKit: the leak check at the exit
+// of a sanitizer build was killed by SIGXCPU.)
 std::vector<std::string> g_realtime;
 
-// Starts `args` as child_process's spawn does, at the real-time priority the audio tests run
-// their programs at where the system grants it (g_realtime).
-pid_t start(std::vector<std::string> args, int in_fd, int out_fd, const std::string &err_path) {
-    args.insert(args.begin(), g_realtime.begin(), g_realtime.end());
+// Starts `args` as child_process's spawn does, at the real-time priority where the system
+// grants it (g_realtime) when `realtime`.
+pid_t start(std::vector<std::string> args, int in_fd, int out_fd, const std::string &err_path,
+            bool realtime = true) {
+    if (realtime) args.insert(args.begin(), g_realtime.begin(), g_realtime.end());
     return spawn(args, in_fd, out_fd, err_path);
 }
 
@@ -231,7 +235,8 @@ TEST_F(AudioServer, PlayerHoldsATone) {
     int in[2];
     ASSERT_EQ(pipe(in), 0);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-    pid_t player = start({VEMOPLAY_BIN, g_dir + "/tone.vm2"}, in[0], -1, g_dir + "/player.err");
+    pid_t player =
+        start({VEMOPLAY_BIN, g_dir + "/tone.vm2"}, in[0], -1, g_dir + "/player.err", false);
     unsetenv("SDL_AUDIODRIVER");
     close(in[0]);
     ASSERT_NE(player, 0);
@@ -257,8 +262,8 @@ double run_tracker(const char *how, Recorder &rec) {
     if (x.display.empty()) return 0;
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     setenv("DISPLAY", x.display.c_str(), 1);
-    pid_t run =
-        start({"bash", TRACKER_KEYS, VEMO_BIN, g_dir, how}, -1, -1, g_dir + "/tracker_run.err");
+    pid_t run = start({"bash", TRACKER_KEYS, VEMO_BIN, g_dir, how}, -1, -1,
+                      g_dir + "/tracker_run.err", false);
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("DISPLAY");
     EXPECT_NE(run, 0);
