@@ -93,6 +93,8 @@ void take_sbi_order(const uint8_t *p, BankEntry &e);
 void put_sbi_order(const BankEntry &e, uint8_t *p);
 // A refusal: the format and the message.
 Bank refused(const char *format, std::string message);
+// A file shorter than its format's fixed size: "cut short: SIZE of WANT bytes".
+Bank cut_short(const char *format, size_t size, size_t want);
 } // namespace bank_bytes
 
 } // namespace vemo

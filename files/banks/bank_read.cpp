@@ -91,6 +91,11 @@ Bank refused(const char *format, std::string message) {
     b.error = std::move(message);
     return b;
 }
+
+Bank cut_short(const char *format, size_t size, size_t want) {
+    return refused(format,
+                   "cut short: " + std::to_string(size) + " of " + std::to_string(want) + " bytes");
+}
 } // namespace bank_bytes
 
 } // namespace vemo

@@ -21,9 +21,7 @@ constexpr size_t kRhythm = 11, kTranspose = 12, kDrumPitch = 13;
 Bank read_ibk_bank(const uint8_t *data, size_t size) {
     if (size < 4 || std::memcmp(data, "IBK\x1A", 4) != 0)
         return bank_bytes::refused("IBK", "no IBK signature");
-    if (size < kFile)
-        return bank_bytes::refused("IBK", "cut short: " + std::to_string(size) + " of " +
-                                              std::to_string(kFile) + " bytes");
+    if (size < kFile) return bank_bytes::cut_short("IBK", size, kFile);
     Bank b;
     b.format = "IBK";
     for (size_t i = 0; i < kIbkEntries; ++i) {

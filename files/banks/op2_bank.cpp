@@ -44,9 +44,7 @@ constexpr size_t kWadEntry = 16;
 Bank read_op2_bank(const uint8_t *data, size_t size) {
     if (size < 8 || std::memcmp(data, "#OPL_II#", 8) != 0)
         return bank_bytes::refused("OP2", "no #OPL_II# signature");
-    if (size < kFile)
-        return bank_bytes::refused("OP2", "cut short: " + std::to_string(size) + " of " +
-                                              std::to_string(kFile) + " bytes");
+    if (size < kFile) return bank_bytes::cut_short("OP2", size, kFile);
     Bank b;
     b.format = "OP2";
     for (size_t i = 0; i < kEntries; ++i) {
