@@ -149,13 +149,10 @@ template <class F> void wait_until(F cond, pid_t pid) {
 // machine's stall covered is counted by the program but not heard (see the top); a break that is
 // heard fails expect_clean.
 void say_underruns(const char *who, const std::string &err) {
-    for (size_t at = 0; (at = err.find("underrun", at)) != std::string::npos; at++) {
-        size_t from = err.rfind('\n', at);
-        size_t to = err.find('\n', at);
-        from = from == std::string::npos ? 0 : from + 1;
-        std::printf("%s said: %s\n", who, err.substr(from, to - from).c_str());
-        at = to == std::string::npos ? err.size() - 1 : to;
-    }
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("underrun") != std::string::npos)
+            std::printf("%s said: %s\n", who, line.c_str());
 }
 
 class AudioServer : public testing::Test {
